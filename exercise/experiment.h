@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "readings.h"
+#include "random_source.h"
+#include "scheduler.h"
+
+namespace exercise {
+
+// The pupil's progress through one experiment.
+enum class State { Ready, Measuring, Prompting, Answering, Passed };
+
+// What the task page shows in a state.
+struct ControlStates {
+  bool izmEnabled;
+  bool provEnabled;
+  bool zaverEnabled;
+  bool fieldsEnabled;
+  bool promptShown;
+  bool timerRunning;
+};
+ControlStates controlStatesFor(State state);
+
+// Step and pause lengths of a measurement and of the check.
+inline constexpr Millis kStepInterval = 50;
+inline constexpr Millis kPauseAfterMeasurement = 500;
+inline constexpr Millis kTimer1Interval = 1500;
+inline constexpr Millis kPauseAfterPass = 500;
+
+inline constexpr int kAnswerFields = 4;  // Edit_t1, Edit_t2, Edit_razn, Edit_vlaz
+using Answers = std::array<std::string, kAnswerFields>;  // UTF-8 texts of the fields
+using Verdicts = std::array<bool, kAnswerFields>;
+
+// The humidity exercise without any widget: the measurement, the prompt's timer, the check and
+// finishing. Handlers of the window forward to it and mirror its state onto the controls.
+class Experiment {
+ public:
+  Experiment(Scheduler& scheduler, RandomSource& random);
+  ~Experiment();
+  Experiment(const Experiment&) = delete;
+  Experiment& operator=(const Experiment&) = delete;
+
+  // Called after every change the page must show (a column step, a state change).
+  void setListener(std::function<void()> listener);
+
+  State state() const { return state_; }
+  ControlStates controls() const { return controlStatesFor(state_); }
+  const Readings& readings() const { return readings_; }
+  int dryTop() const { return dryTop_; }
+  int wetTop() const { return wetTop_; }
+
+  // Both columns at rest (24 degrees), as at start-up.
+  void putColumnsAtRest();
+
+  // "измерить". Refused (returns false, nothing changes) unless the experiment is Ready: a second
+  // measurement would add its moves to the columns and they would no longer show the readings.
+  bool Btn_izmClick();
+  // The first tick of Timer1 ends the prompt.
+  void Timer1Timer();
+  // "проверить": verdicts for the four fields in order. When all are right the experiment passes
+  // after a pause. A press outside Answering, or during that pause, checks nothing (`checked`
+  // false) and the fields must be left as they are.
+  struct CheckResult {
+    bool checked = false;
+    Verdicts right{};
+  };
+  CheckResult Btn_provClick(const Answers& answers);
+  // "завершить": back to Ready with the columns at rest. Readings are kept.
+  void Btn_zaverClick();
+
+ private:
+  void enter(State next);
+  void notify();
+  void scheduleMeasurement();
+
+  Scheduler& scheduler_;
+  RandomSource& random_;
+  std::function<void()> listener_;
+  State state_ = State::Ready;
+  Readings readings_;
+  int dryTop_;
+  int wetTop_;
+  bool passPending_ = false;
+  std::vector<TaskId> pending_;  // scheduled tasks, cancelled when the experiment goes away
+};
+
+}  // namespace exercise
