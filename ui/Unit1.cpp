@@ -1,0 +1,264 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
+
+#include "answers.h"
+#include "description_fonts.h"
+#include "description_widgets.h"
+#include "ui_Unit1.h"
+
+std::uint16_t ScrWidth = 0;
+std::uint16_t ScrHeight = 0;
+TmainForm* mainForm = nullptr;
+
+namespace {
+
+const QColor kRightColor(0, 128, 0);
+const QColor kWrongColor(255, 0, 0);
+const QColor kClearedColor(0, 0, 0);
+
+constexpr char32_t kBackspace = 8;
+constexpr char16_t kEscape = 27;
+
+std::optional<ScreenSize> primaryScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return std::nullopt;
+  const QSize size = screen->size();
+  return ScreenSize{std::uint16_t(size.width()), std::uint16_t(size.height())};
+}
+
+// The character a key press types, as a single-byte-era program would receive it: Ctrl with a
+// letter gives its control character, and keys that type nothing (Delete, arrows, Shift+Insert)
+// give none.
+std::optional<char32_t> typedCharacter(const QKeyEvent* key) {
+  if (key->key() == Qt::Key_Backspace) return kBackspace;
+  if (key->key() == Qt::Key_Delete) return std::nullopt;
+  const Qt::KeyboardModifiers mods = key->modifiers();
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key->key() >= Qt::Key_A &&
+      key->key() <= Qt::Key_Z)
+    return char32_t(key->key() - Qt::Key_A + 1);
+  const QList<uint> text = key->text().toUcs4();
+  if (text.isEmpty()) return std::nullopt;
+  return char32_t(text.first());
+}
+
+}  // namespace
+
+TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
+                     exercise::RandomSource& random, QWidget* parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TmainForm>()),
+      screenMode_(screenMode),
+      random_(random),
+      experiment_(scheduler, random) {
+  mainForm = this;
+  ui->setupUi(this);
+  description::applyLooks(this);
+  // A fixed dialog frame with a close box only, above every other window.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(size());
+
+  fields_ = {ui->Edit_t1, ui->Edit_t2, ui->Edit_razn, ui->Edit_vlaz};
+  arrowOrder_ = {ui->GB0,    ui->Btn_tit,   ui->Btn_teor, ui->Btn_exp1, ui->Btn_vopr,
+                 ui->Btn_close, ui->GB1,    ui->GB3,      ui->GB2};
+  for (QWidget* child : arrowOrder_) child->installEventFilter(this);
+  ui->Edit_t1->installEventFilter(this);
+
+  connect(ui->Btn_tit, &QPushButton::clicked, this, [this] { Btn_titClick(ui->Btn_tit); });
+  connect(ui->Btn_teor, &QPushButton::clicked, this, [this] { Btn_teorClick(ui->Btn_teor); });
+  connect(ui->Btn_exp1, &QPushButton::clicked, this, [this] { Btn_exp1Click(ui->Btn_exp1); });
+  connect(ui->Btn_vopr, &QPushButton::clicked, this, [this] { Btn_voprClick(ui->Btn_vopr); });
+  connect(ui->Btn_close, &QPushButton::clicked, this, [this] { Btn_closeClick(ui->Btn_close); });
+  connect(ui->Btn_izm, &QPushButton::clicked, this, [this] { Btn_izmClick(ui->Btn_izm); });
+  connect(ui->Btn_prov, &QPushButton::clicked, this, [this] { Btn_provClick(ui->Btn_prov); });
+  connect(ui->Btn_zaver, &QPushButton::clicked, this, [this] { Btn_zaverClick(ui->Btn_zaver); });
+
+  experiment_.setListener([this] { showExperiment(); });
+  FormCreate();
+}
+
+TmainForm::~TmainForm() {
+  FormDestroy();
+  experiment_.setListener({});
+  if (mainForm == this) mainForm = nullptr;
+}
+
+void TmainForm::FormCreate() {
+  random_.seedFromClock();
+
+  const ScreenSize start = screenMode_.currentSize().value_or(primaryScreenSize().value_or(ScreenSize{}));
+  ScrWidth = start.width;
+  ScrHeight = start.height;
+
+  // Qt hears of the new screen size only later, so centre on what the switch reports.
+  const std::optional<ScreenSize> switched = screenMode_.SetResolution(kLabWidth, kLabHeight);
+  const ScreenSize desktop = switched.value_or(primaryScreenSize().value_or(start));
+  plannedPosition_ = QPoint(std::max(0, (int(desktop.width) - kOuterWidth) / 2),
+                            std::max(0, (int(desktop.height) - kOuterHeight) / 2));
+  move(plannedPosition_);
+
+  showPage(ui->GB0);
+  experiment_.putColumnsAtRest();
+  // Qt paints every widget double-buffered, so the moving columns never flicker.
+}
+
+void TmainForm::FormDestroy() { screenMode_.SetResolution(ScrWidth, ScrHeight); }
+
+void TmainForm::FormKeyPress(char16_t key) {
+  if (key == kEscape) close();
+}
+
+void TmainForm::showPage(QGroupBox* page) {
+  for (QGroupBox* each : {ui->GB0, ui->GB1, ui->GB2, ui->GB3})
+    each->resize(each == page ? kPageWidth : 0, each->height());
+}
+
+void TmainForm::Btn_titClick(QObject*) { showPage(ui->GB0); }
+void TmainForm::Btn_teorClick(QObject*) { showPage(ui->GB1); }
+void TmainForm::Btn_exp1Click(QObject*) { showPage(ui->GB2); }
+void TmainForm::Btn_voprClick(QObject*) { showPage(ui->GB3); }
+
+void TmainForm::Btn_closeClick(QObject*) {
+  if (ui->GB0->width() == kPageWidth)
+    close();
+  else
+    Btn_titClick(ui->Btn_tit);
+}
+
+void TmainForm::Btn_izmClick(QObject*) { experiment_.Btn_izmClick(); }
+
+void TmainForm::Btn_provClick(QObject*) {
+  exercise::Answers answers;
+  for (std::size_t i = 0; i < fields_.size(); ++i) answers[i] = fields_[i]->text().toStdString();
+  const exercise::Experiment::CheckResult result = experiment_.Btn_provClick(answers);
+  if (!result.checked) return;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (result.right[i]) {
+      fields_[i]->setFontColor(kRightColor);
+    } else {
+      fields_[i]->setFontColor(kWrongColor);
+      fields_[i]->setText(QString::fromUtf8(exercise::kWrongAnswerText.data(),
+                                            qsizetype(exercise::kWrongAnswerText.size())));
+    }
+  }
+}
+
+void TmainForm::Btn_zaverClick(QObject*) {
+  if (experiment_.state() != exercise::State::Passed) return;
+  setFieldsEnabled(false);
+  for (TAnswerEdit* field : fields_) field->clear();
+  for (TAnswerEdit* field : fields_) field->setFontColor(kClearedColor);
+  experiment_.Btn_zaverClick();
+}
+
+bool TmainForm::Edit_t1KeyPress(char32_t& Key) {
+  const std::optional<char32_t> passed =
+      exercise::filterDryFieldKey(Key, ui->Edit_t1->text().contains(QLatin1Char(',')));
+  if (!passed) return false;
+  Key = *passed;
+  return true;
+}
+
+void TmainForm::showExperiment() {
+  const exercise::ControlStates shown = experiment_.controls();
+  ui->Img_t1->move(ui->Img_t1->x(), experiment_.dryTop());
+  ui->Img_t2->move(ui->Img_t2->x(), experiment_.wetTop());
+  ui->Lbl_rez->setVisible(shown.promptShown);
+  setFieldsEnabled(shown.fieldsEnabled);
+  ui->Btn_izm->setEnabled(shown.izmEnabled);
+  ui->Btn_prov->setEnabled(shown.provEnabled);
+  ui->Btn_zaver->setEnabled(shown.zaverEnabled);
+
+  // A close asked for during a measurement takes effect once the measurement is over.
+  if (closeRequested_ && experiment_.state() != exercise::State::Measuring) {
+    closeRequested_ = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
+}
+
+void TmainForm::setFieldsEnabled(bool enabled) {
+  // A focused field that goes grey hands the focus to the window itself, not to the next control.
+  if (!enabled && std::find(fields_.begin(), fields_.end(), focusWidget()) != fields_.end()) setFocus();
+  for (TAnswerEdit* field : fields_) field->setEnabled(enabled);
+}
+
+bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == ui->Edit_t1) return handleDryFieldKey(key);
+    auto* child = qobject_cast<QWidget*>(watched);
+    if (std::find(arrowOrder_.begin(), arrowOrder_.end(), child) != arrowOrder_.end())
+      return handleNavigationKey(child, key);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TmainForm::handleNavigationKey(QWidget* focused, QKeyEvent* key) {
+  const auto at = std::find(arrowOrder_.begin(), arrowOrder_.end(), focused);
+  const std::ptrdiff_t index = at - arrowOrder_.begin();
+  const std::ptrdiff_t count = std::ptrdiff_t(arrowOrder_.size());
+  auto* button = qobject_cast<QPushButton*>(focused);
+  switch (key->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      arrowOrder_[std::size_t((index + 1) % count)]->setFocus(Qt::OtherFocusReason);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      arrowOrder_[std::size_t((index + count - 1) % count)]->setFocus(Qt::OtherFocusReason);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (button) button->click();
+      return true;
+    case Qt::Key_Space:
+      return button == nullptr;  // a button presses itself on Space; a page ignores it
+    case Qt::Key_Escape:
+      return true;  // no button cancels, and a page keeps Esc from the window
+    default:
+      return false;
+  }
+}
+
+bool TmainForm::handleDryFieldKey(QKeyEvent* key) {
+  const std::optional<char32_t> typed = typedCharacter(key);
+  if (!typed) return false;
+  char32_t character = *typed;
+  if (!Edit_t1KeyPress(character)) return true;
+  if (character == *typed) return false;
+  ui->Edit_t1->insert(QString::fromUcs4(&character, 1));
+  return true;
+}
+
+void TmainForm::keyPressEvent(QKeyEvent* event) {
+  // Only what is typed while the window itself holds the focus reaches the window's handler.
+  const QWidget* focused = focusWidget();
+  if (focused && focused != this) return QWidget::keyPressEvent(event);
+  if (event->key() == Qt::Key_Escape) return FormKeyPress(kEscape);
+  const QString text = event->text();
+  if (!text.isEmpty()) FormKeyPress(text.front().unicode());
+}
+
+void TmainForm::closeEvent(QCloseEvent* event) {
+  if (experiment_.state() == exercise::State::Measuring) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TmainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    move(plannedPosition_);
+  }
+  if (!focusWidget()) ui->Btn_tit->setFocus(Qt::ActiveWindowFocusReason);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "experiment.h"
+#include "screen_mode.h"
+
+namespace Ui {
+class TmainForm;
+}
+class TAnswerEdit;
+class QGroupBox;
+
+// The screen size at start-up, put back when the window goes.
+extern std::uint16_t ScrWidth;
+extern std::uint16_t ScrHeight;
+
+// The program's one window: four pages in the same place, the page buttons on the right, and the
+// humidity exercise on the task page. Handlers are named after their control and event.
+class TmainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler, exercise::RandomSource& random,
+            QWidget* parent = nullptr);
+  ~TmainForm() override;
+
+  Ui::TmainForm& controls() { return *ui; }
+  exercise::Experiment& experiment() { return experiment_; }
+  // Where the window's outer top-left corner is placed when first shown.
+  QPoint plannedPosition() const { return plannedPosition_; }
+
+  // Outer size the window is centred by, and the width of a shown page.
+  static constexpr int kOuterWidth = 1200;
+  static constexpr int kOuterHeight = 850;
+  static constexpr int kPageWidth = 1000;
+  static constexpr std::uint16_t kLabWidth = 1600;
+  static constexpr std::uint16_t kLabHeight = 900;
+
+  void FormCreate();
+  void FormDestroy();
+  void FormKeyPress(char16_t key);
+
+  void Btn_titClick(QObject* Sender);
+  void Btn_teorClick(QObject* Sender);
+  void Btn_exp1Click(QObject* Sender);
+  void Btn_voprClick(QObject* Sender);
+  void Btn_closeClick(QObject* Sender);
+
+  void Btn_izmClick(QObject* Sender);
+  void Btn_provClick(QObject* Sender);
+  void Btn_zaverClick(QObject* Sender);
+  // Returns false when the key is dropped; may change it (a full stop becomes a comma).
+  bool Edit_t1KeyPress(char32_t& Key);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void showPage(QGroupBox* page);
+  void showExperiment();
+  void setFieldsEnabled(bool enabled);
+  bool handleNavigationKey(QWidget* focused, QKeyEvent* key);
+  bool handleDryFieldKey(QKeyEvent* key);
+
+  std::unique_ptr<Ui::TmainForm> ui;
+  ScreenMode& screenMode_;
+  exercise::RandomSource& random_;
+  exercise::Experiment experiment_;
+  std::array<TAnswerEdit*, exercise::kAnswerFields> fields_{};
+  std::vector<QWidget*> arrowOrder_;  // the window's own children, in tab order
+  QPoint plannedPosition_;
+  bool closeRequested_ = false;
+  bool placed_ = false;
+};
+
+extern TmainForm* mainForm;

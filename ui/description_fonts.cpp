@@ -1,0 +1,60 @@
+#include "description_fonts.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+namespace description {
+
+namespace {
+
+const QStringList kDescribedFaces = {"Arial", "Arial Unicode MS", "MS Sans Serif"};
+
+void applyLooksTo(QWidget* widget, const QString& family) {
+  QFont font = widget->font();
+  if (kDescribedFaces.contains(font.family())) font.setFamily(family);
+  const QVariant pixelSize = widget->property("fontPixelSize");
+  if (pixelSize.isValid()) font.setPixelSize(pixelSize.toInt());
+  widget->setFont(font);
+
+  const QVariant color = widget->property("fontColor");
+  if (color.isValid()) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, role, color.value<QColor>());
+    widget->setPalette(palette);
+  }
+
+  const QVariant background = widget->property("backgroundColor");
+  if (background.isValid()) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background.value<QColor>());
+    widget->setPalette(palette);
+  }
+}
+
+}  // namespace
+
+QString embeddedFamily() {
+  static const QString family = [] {
+    QString name;
+    for (const char* file : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+      const QStringList families = QFontDatabase::applicationFontFamilies(id);
+      if (name.isEmpty() && !families.isEmpty()) name = families.first();
+    }
+    return name.isEmpty() ? QStringLiteral("Liberation Sans") : name;
+  }();
+  return family;
+}
+
+void applyLooks(QWidget* root) {
+  const QString family = embeddedFamily();
+  applyLooksTo(root, family);
+  for (QWidget* child : root->findChildren<QWidget*>()) applyLooksTo(child, family);
+}
+
+}  // namespace description

@@ -1,0 +1,107 @@
+#include "description_widgets.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "jpeg_picture.h"
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+void TImage::setPicture(const QPixmap& picture) {
+  picture_ = picture;
+  update();
+}
+
+void TImage::setStretch(bool stretch) {
+  stretch_ = stretch;
+  update();
+}
+
+void TImage::setJpegResource(const QString& path) {
+  jpegResource_ = path;
+  setPicture(QPixmap::fromImage(loadJpegResource(path)));
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  // No smoothing: a squeezed picture loses whole pixel columns and stays sharp.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (stretch_)
+    painter.drawPixmap(rect(), picture_);
+  else
+    painter.drawPixmap(0, 0, picture_);
+}
+
+TShape::TShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void TShape::setPenColor(const QColor& color) {
+  pen_ = color;
+  update();
+}
+
+void TShape::setBrushColor(const QColor& color) {
+  brush_ = color;
+  update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(QPen(pen_, 1));
+  painter.setBrush(brush_.isValid() ? QBrush(brush_) : QBrush(Qt::NoBrush));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::NoFocus); }
+
+TypedLengthLimit::TypedLengthLimit(int limit, QLineEdit* edit) : QValidator(edit), limit_(limit) {
+  accepted_ = edit->text();
+  connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { accepted_ = text; });
+}
+
+QValidator::State TypedLengthLimit::validate(QString& input, int& pos) const {
+  if (input.size() <= limit_ || input == accepted_) return Acceptable;
+  // The edit replaced a middle part of the accepted text; keep as much of the new part as fits.
+  const QString& before = accepted_;
+  qsizetype prefix = 0;
+  while (prefix < before.size() && prefix < input.size() && before[prefix] == input[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < before.size() - prefix && suffix < input.size() - prefix &&
+         before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+    ++suffix;
+  const qsizetype inserted = input.size() - prefix - suffix;
+  const qsizetype kept = prefix + suffix;
+  const qsizetype room = std::max<qsizetype>(0, limit_ - kept);
+  if (inserted <= room) return Acceptable;
+  input = input.left(prefix) + input.mid(prefix, room) + input.right(suffix);
+  pos = int(prefix + room);
+  return input.size() <= limit_ || input == accepted_ ? Acceptable : Invalid;
+}
+
+TAnswerEdit::TAnswerEdit(QWidget* parent) : QLineEdit(parent) { setFrame(false); }
+
+void TAnswerEdit::setTypedLimit(int limit) {
+  typedLimit_ = limit;
+  setValidator(limit > 0 ? new TypedLengthLimit(limit, this) : nullptr);
+}
+
+void TAnswerEdit::setFontColor(const QColor& color) {
+  QPalette colours = palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    colours.setColor(group, QPalette::Text, color);
+  setPalette(colours);
+}
+
+void TAnswerEdit::keyPressEvent(QKeyEvent* event) {
+  QLineEdit::keyPressEvent(event);
+  event->accept();
+}
+
+void TAnswerEdit::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

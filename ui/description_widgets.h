@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+#include <QValidator>
+#include <QWidget>
+
+// The kinds of control the window description is made of, beyond Qt's own labels and group boxes.
+
+// A picture: drawn at its own size, or squeezed into the control by dropping pixels ("stretch").
+// A JPEG photograph is decoded by the program's own decoder, so `jpegResource` names one.
+class TImage : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+  Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
+  Q_PROPERTY(QString jpegResource READ jpegResource WRITE setJpegResource)
+
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+  QPixmap picture() const { return picture_; }
+  void setPicture(const QPixmap& picture);
+  bool stretch() const { return stretch_; }
+  void setStretch(bool stretch);
+  QString jpegResource() const { return jpegResource_; }
+  void setJpegResource(const QString& path);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap picture_;
+  bool stretch_ = false;
+  QString jpegResource_;
+};
+
+// A rectangle with a 1-pixel outline and an optional fill.
+class TShape : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QColor penColor READ penColor WRITE setPenColor)
+  Q_PROPERTY(QColor brushColor READ brushColor WRITE setBrushColor)
+
+ public:
+  explicit TShape(QWidget* parent = nullptr);
+  QColor penColor() const { return pen_; }
+  void setPenColor(const QColor& color);
+  // An invalid colour means no fill.
+  QColor brushColor() const { return brush_; }
+  void setBrushColor(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor pen_ = Qt::black;
+  QColor brush_;
+};
+
+// A button drawn by the window that never takes the keyboard focus and clicks on release.
+class TSpeedButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit TSpeedButton(QWidget* parent = nullptr);
+};
+
+// Lets at most `limit` characters in by typing or pasting, but leaves a longer text that the
+// program itself set (the check's "ошибка") whole, and editable the way a pupil expects.
+class TypedLengthLimit : public QValidator {
+  Q_OBJECT
+
+ public:
+  TypedLengthLimit(int limit, QLineEdit* edit);
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  int limit_;
+  QString accepted_;  // the field's text before the edit being validated
+};
+
+// A single-line answer field with a flat border. It keeps every key it receives for itself, so
+// neither Esc nor the arrow keys reach the window while it has the focus.
+class TAnswerEdit : public QLineEdit {
+  Q_OBJECT
+  Q_PROPERTY(int typedLimit READ typedLimit WRITE setTypedLimit)
+
+ public:
+  explicit TAnswerEdit(QWidget* parent = nullptr);
+  int typedLimit() const { return typedLimit_; }
+  void setTypedLimit(int limit);
+  // Sets the font colour, keeping the rest of the palette.
+  void setFontColor(const QColor& color);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int typedLimit_ = 0;
+};
