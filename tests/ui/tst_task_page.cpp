@@ -1,0 +1,295 @@
+// The exercise through the real window on a manual clock: measuring, answering, checking and
+// finishing, the answer fields' key rules, and closing in the middle of a measurement.
+#include <QClipboard>
+#include <QTestEventList>
+
+#include "window_fixture.h"
+
+namespace {
+
+const QColor kGreen(0, 128, 0), kRed(255, 0, 0), kBlack(0, 0, 0);
+
+QColor fontColor(const QLineEdit* field) { return field->palette().color(QPalette::Active, QPalette::Text); }
+
+struct TaskPage : WindowFixture {
+  TaskPage() {
+    showAndActivate();
+    ui().Btn_exp1->click();
+  }
+  std::array<TAnswerEdit*, 4> fields() {
+    return {ui().Edit_t1, ui().Edit_t2, ui().Edit_razn, ui().Edit_vlaz};
+  }
+  // Presses "измерить" and runs the clock until "проверить" is offered.
+  void measure(int t1, int difference) {
+    random.script(t1, difference);
+    QTest::mouseClick(ui().Btn_izm, Qt::LeftButton);
+    clock.runAll();
+    QVERIFY(ui().Btn_prov->isEnabled());
+  }
+  void type(const std::array<QString, 4>& answers) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      fields()[i]->selectAll();
+      fields()[i]->insert(answers[i]);
+    }
+  }
+  void check() { QTest::mouseClick(ui().Btn_prov, Qt::LeftButton); }
+};
+
+}  // namespace
+
+class TaskPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void measurementShowsPromptThenOffersCheck();
+  void wholeExperimentsInARow();
+  void wrongAnswersTurnRedAndSayError();
+  void dryFieldKeyFilter_data();
+  void dryFieldKeyFilter();
+  void typedLengthLimit_data();
+  void typedLengthLimit();
+  void errorTextCanBeEditedAway();
+  void pagesWorkDuringMeasurement();
+  void closeDuringMeasurementWaitsForItsEnd();
+  void escClosesAfterFinishDisabledTheFocusedField();
+};
+
+void TaskPageTest::measurementShowsPromptThenOffersCheck() {
+  TaskPage f;
+  f.random.script(22, 3);  // dry 10 steps, wet 25 steps
+  QTest::mouseClick(f.ui().Btn_izm, Qt::LeftButton);
+  QCOMPARE(f.ui().Img_t1->y(), 222);  // the first step is taken at once
+  f.clock.advance(34 * 50);
+  QCOMPARE(f.ui().Img_t1->y(), 579 - 15 * 22);
+  QCOMPARE(f.ui().Img_t2->y(), 579 - 15 * 19);
+  QVERIFY(!f.ui().Edit_t1->isEnabled());
+  f.clock.advance(50 + 499);
+  QVERIFY(!f.ui().Lbl_rez->isVisibleTo(f.window.get()));
+  f.clock.advance(1);
+  QVERIFY(f.ui().Lbl_rez->isVisibleTo(f.window.get()));
+  for (TAnswerEdit* field : f.fields()) QVERIFY(field->isEnabled());
+  QVERIFY(f.ui().Btn_izm->isEnabled());
+  QVERIFY(!f.ui().Btn_prov->isEnabled());
+  f.clock.advance(1499);
+  QVERIFY(f.ui().Lbl_rez->isVisibleTo(f.window.get()));
+  f.clock.advance(1);
+  QVERIFY(!f.ui().Lbl_rez->isVisibleTo(f.window.get()));
+  QVERIFY(!f.ui().Btn_izm->isEnabled());
+  QVERIFY(f.ui().Btn_prov->isEnabled());
+  QVERIFY(!f.ui().Btn_zaver->isEnabled());
+}
+
+void TaskPageTest::wholeExperimentsInARow() {
+  TaskPage f;
+  for (int t1 = 16; t1 <= 24; ++t1) {
+    const int difference = 1 + t1 % 5;
+    QCOMPARE(f.ui().Img_t1->y(), 219);
+    QCOMPARE(f.ui().Img_t2->y(), 219);
+    f.measure(t1, difference);
+    QCOMPARE(f.ui().Img_t1->y(), 579 - 15 * t1);
+    QCOMPARE(f.ui().Img_t2->y(), 579 - 15 * (t1 - difference));
+
+    const QString vlaz = QString::number(exercise::Tab_vlaz[t1 - 16][difference - 1]);
+    f.type({QString::number(t1), QString::number(t1 - difference), QStringLiteral("9"), vlaz});
+    f.check();
+    QCOMPARE(fontColor(f.ui().Edit_razn), kRed);
+    QVERIFY(f.ui().Btn_prov->isEnabled());
+
+    f.type({QString::number(t1), QString::number(t1 - difference), QString::number(difference), vlaz});
+    f.check();
+    for (TAnswerEdit* field : f.fields()) QCOMPARE(fontColor(field), kGreen);
+    f.check();  // during the pause a further press does nothing
+    f.clock.advance(499);
+    QVERIFY(!f.ui().Btn_zaver->isEnabled());
+    f.clock.advance(1);
+    QVERIFY(!f.ui().Btn_prov->isEnabled());
+    QVERIFY(f.ui().Btn_zaver->isEnabled());
+    for (TAnswerEdit* field : f.fields()) QVERIFY(field->isEnabled());  // still editable when passed
+
+    QTest::mouseClick(f.ui().Btn_zaver, Qt::LeftButton);
+    for (TAnswerEdit* field : f.fields()) {
+      QVERIFY(!field->isEnabled());
+      QVERIFY(field->text().isEmpty());
+      QCOMPARE(fontColor(field), kBlack);
+    }
+    QVERIFY(f.ui().Btn_izm->isEnabled());
+    QVERIFY(!f.ui().Btn_prov->isEnabled());
+    QVERIFY(!f.ui().Btn_zaver->isEnabled());
+  }
+}
+
+void TaskPageTest::wrongAnswersTurnRedAndSayError() {
+  TaskPage f;
+  f.measure(22, 3);
+  f.type({"22", "19", "3", "82"});
+  f.check();
+  for (int i = 0; i < 3; ++i) QCOMPARE(fontColor(f.fields()[i]), kGreen);
+  QCOMPARE(fontColor(f.ui().Edit_vlaz), kRed);
+  QCOMPARE(f.ui().Edit_vlaz->text(), QStringLiteral("ошибка"));
+  f.check();  // "ошибка" is wrong again, and the right ones stay right
+  QCOMPARE(f.ui().Edit_vlaz->text(), QStringLiteral("ошибка"));
+  QCOMPARE(fontColor(f.ui().Edit_t1), kGreen);
+  f.clock.runAll();
+  QVERIFY(f.ui().Btn_prov->isEnabled());
+  QVERIFY(!f.ui().Btn_zaver->isEnabled());
+}
+
+void TaskPageTest::dryFieldKeyFilter_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QTestEventList>("keys");
+  QTest::addColumn<QString>("expected");
+
+  auto typed = [](const char* text) {
+    QTestEventList keys;
+    keys.addKeyClicks(QString::fromUtf8(text));
+    return keys;
+  };
+  QTest::newRow("full stop becomes a comma") << "Edit_t1" << typed("2.5") << "2,5";
+  QTest::newRow("second separator swallowed") << "Edit_t1" << typed("2,.5,") << "2,5";
+  QTest::newRow("letters swallowed") << "Edit_t1" << typed("a1bж2") << "12";
+  QTest::newRow("comma before the digits") << "Edit_t1" << typed(",12") << ",12";
+  QTest::newRow("letters typed in the wet field") << "Edit_t2" << typed("a1b") << "a1b";
+  QTest::newRow("full stop kept in the humidity field") << "Edit_vlaz" << typed("7.3") << "7.3";
+  QTest::newRow("five characters at most") << "Edit_razn" << typed("1234567") << "12345";
+
+  QTestEventList backspace = typed("123");
+  backspace.addKeyClick(Qt::Key_Backspace);
+  backspace.addKeyClicks(QStringLiteral("."));
+  QTest::newRow("backspace passes") << "Edit_t1" << backspace << "12,";
+
+  QTestEventList deleteKey = typed("123");
+  deleteKey.addKeyClick(Qt::Key_Home);
+  deleteKey.addKeyClick(Qt::Key_Delete);
+  QTest::newRow("delete and Home still work") << "Edit_t1" << deleteKey << "23";
+
+  QTestEventList clipboardKeys = typed("12");
+  clipboardKeys.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+  clipboardKeys.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+  clipboardKeys.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+  QTest::newRow("Ctrl+A, Ctrl+X, Ctrl+V do nothing") << "Edit_t1" << clipboardKeys << "12";
+
+  QTestEventList shiftInsert = typed("1");
+  shiftInsert.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
+  QTest::newRow("Shift+Insert pastes unfiltered") << "Edit_t1" << shiftInsert << "1x.y";
+
+  QTestEventList ctrlV = typed("1");
+  ctrlV.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+  QTest::newRow("Ctrl+V pastes in the other fields") << "Edit_t2" << ctrlV << "1x.y";
+}
+
+void TaskPageTest::dryFieldKeyFilter() {
+  QFETCH(QString, field);
+  QFETCH(QTestEventList, keys);
+  QFETCH(QString, expected);
+  TaskPage f;
+  f.measure(20, 2);
+  QApplication::clipboard()->setText(QStringLiteral("x.y"));
+  auto* edit = f.window->findChild<TAnswerEdit*>(field);
+  edit->setFocus();
+  keys.simulate(edit);
+  QCOMPARE(edit->text(), expected);
+}
+
+void TaskPageTest::typedLengthLimit_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<bool>("selectAll");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("paste cut to fit") << "12" << "345678" << false << "12345";
+  QTest::newRow("paste over everything") << "12" << "abcdefg" << true << "abcde";
+  QTest::newRow("nothing fits") << "12345" << "6" << false << "12345";
+  QTest::newRow("nothing fits after ошибка") << "ошибка" << "7" << false << "ошибка";
+  QTest::newRow("replacing ошибка") << "ошибка" << "1234567" << true << "12345";
+}
+
+void TaskPageTest::typedLengthLimit() {
+  QFETCH(QString, before);
+  QFETCH(QString, pasted);
+  QFETCH(bool, selectAll);
+  QFETCH(QString, expected);
+  TaskPage f;
+  f.measure(20, 2);
+  TAnswerEdit* edit = f.ui().Edit_t2;
+  edit->setText(before);
+  QCOMPARE(edit->text(), before);  // the program's own texts are shown whole
+  if (selectAll) edit->selectAll();
+  else edit->end(false);
+  QApplication::clipboard()->setText(pasted);
+  edit->paste();
+  QCOMPARE(edit->text(), expected);
+}
+
+void TaskPageTest::errorTextCanBeEditedAway() {
+  TaskPage f;
+  f.measure(22, 3);
+  f.type({"22", "19", "3", ""});
+  f.check();
+  TAnswerEdit* edit = f.ui().Edit_vlaz;
+  QCOMPARE(edit->text(), QStringLiteral("ошибка"));
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, QStringLiteral("7"));
+  QCOMPARE(edit->text(), QStringLiteral("ошибка"));  // no room for a sixth typed character
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, QStringLiteral("7"));
+  QCOMPARE(edit->text(), QStringLiteral("ошибк"));
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, QStringLiteral("7"));
+  QCOMPARE(edit->text(), QStringLiteral("ошиб7"));
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, QStringLiteral("73"));
+  QCOMPARE(edit->text(), QStringLiteral("73"));
+  f.check();
+  QCOMPARE(fontColor(edit), kGreen);
+}
+
+void TaskPageTest::pagesWorkDuringMeasurement() {
+  TaskPage f;
+  f.random.script(16, 5);
+  f.ui().Btn_izm->click();
+  f.clock.advance(500);
+  f.ui().Btn_vopr->click();
+  QCOMPARE(f.ui().GB2->width(), 0);
+  f.clock.advance(10000);  // the prompt ends while another page is shown
+  f.ui().Btn_exp1->click();
+  QCOMPARE(f.ui().Img_t1->y(), 339);
+  QCOMPARE(f.ui().Img_t2->y(), 414);
+  QVERIFY(f.ui().Btn_prov->isEnabled());
+}
+
+void TaskPageTest::closeDuringMeasurementWaitsForItsEnd() {
+  TaskPage f;
+  f.random.script(16, 5);
+  f.ui().Btn_izm->click();
+  f.clock.advance(1000);
+  f.window->close();
+  QVERIFY(f.window->isVisible());
+  f.ui().Btn_izm->click();  // refused: the columns keep showing the drawn readings
+  f.clock.advance(50 * 105 - 1000 + 500 - 1);
+  QVERIFY(f.window->isVisible());
+  f.clock.advance(1);
+  QCoreApplication::processEvents();
+  QVERIFY(!f.window->isVisible());
+  QCOMPARE(f.ui().Img_t1->y(), 339);
+  QCOMPARE(f.ui().Img_t2->y(), 414);
+  f.window.reset();
+  QCOMPARE(f.screen.requests.back(), (ScreenSize{1920, 1080}));
+}
+
+void TaskPageTest::escClosesAfterFinishDisabledTheFocusedField() {
+  TaskPage f;
+  f.measure(18, 4);
+  f.type({"18", "14", "4", "60"});
+  f.ui().Edit_razn->setFocus();
+  f.press(Qt::Key_Escape);  // Esc in a field stays in the field
+  QVERIFY(f.window->isVisible());
+  f.check();
+  f.clock.runAll();
+  QTest::mouseClick(f.ui().Btn_zaver, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), f.window.get());
+  f.press(Qt::Key_Escape);
+  QVERIFY(!f.window->isVisible());
+}
+
+QTEST_MAIN(TaskPageTest)
+#include "tst_task_page.moc"

@@ -1,0 +1,203 @@
+// The window as the pupil sees it right after start-up: every control where the layout puts it,
+// with its text, font and state, and every text inside its rectangle.
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "window_fixture.h"
+
+namespace {
+
+QString textOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* box = qobject_cast<QGroupBox*>(widget)) return box->title();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  return {};
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+class WindowDescription : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlStandsWhereDescribed_data();
+  void controlStandsWhereDescribed();
+  void windowChildrenStackInCreationOrder();
+  void tabOrderRunsThroughButtonsThenFields();
+  void everyTextFitsItsControl();
+  void windowFrame();
+};
+
+void WindowDescription::controlStandsWhereDescribed_data() {
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("rect");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("pixelSize");
+  QTest::addColumn<QColor>("color");
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<bool>("shown");
+
+  const QColor black(0, 0, 0), maroon(128, 0, 0);
+  auto row = [&](const char* name, const char* parent, QRect rect, const QString& text, int px,
+                 QColor color = QColor(0, 0, 0), bool enabled = true, bool shown = true) {
+    QTest::newRow(name) << QString::fromLatin1(parent) << rect << text << px << color << enabled << shown;
+  };
+
+  // Pages: the title page is the wide one after start-up, whatever the layout held.
+  row("GB0", "mainForm", {8, 8, 1000, 800}, "Лабораторная работа", 24);
+  row("GB1", "mainForm", {8, 8, 0, 800}, "Ход работы", 24);
+  row("GB2", "mainForm", {8, 8, 0, 800}, "Определение влажности воздуха", 24);
+  row("GB3", "mainForm", {8, 8, 0, 800}, "Контрольные вопросы", 24);
+  row("Btn_tit", "mainForm", {1012, 580, 160, 28}, "заставка", 24);
+  row("Btn_teor", "mainForm", {1012, 612, 160, 28}, "ход работы", 24);
+  row("Btn_exp1", "mainForm", {1012, 644, 160, 28}, "задание", 24);
+  row("Btn_vopr", "mainForm", {1012, 676, 160, 28}, "вопросы", 24);
+  row("Btn_close", "mainForm", {1012, 766, 160, 28}, "выход", 24);
+
+  row("Shape1", "GB0", {22, 38, 280, 180}, "", -1);
+  row("Image1", "GB0", {24, 40, 276, 176}, "", -1);
+  row("Image2", "GB0", {312, 64, 434, 33}, "", -1);
+  row("Label1", "GB0", {764, 14, 219, 21}, "humidity-lab, 2026", 16);
+
+  row("Label2", "GB1", {8, 40, 145, 27}, "Цель работы", 24, maroon);
+  row("Shape3", "GB1", {8, 76, 953, 37}, "", -1);
+  row("Label5", "GB1", {16, 80, 477, 27}, "Научиться определять влажность воздуха.", 24);
+  row("Label3", "GB1", {8, 136, 163, 27}, "Оборудование", 24, maroon);
+  row("Shape4", "GB1", {8, 164, 953, 70}, "", -1);
+  row("Label6", "GB1", {16, 168, 773, 54},
+      "Психрометр, кусочек ваты или марли, вода комнатной температуры, психрометрическая таблица.", 24);
+  row("Label4", "GB1", {8, 254, 129, 27}, "Ход работы", 24, maroon);
+  row("Shape2", "GB1", {8, 288, 953, 49}, "", -1);
+  row("Label8", "GB1", {16, 296, 870, 27},
+      "Измерьте температуру t   , воздуха в классе — показания сухого термометра.", 24);
+  row("Label7", "GB1", {290, 304, 13, 29}, "1", 24);
+  row("Shape6", "GB1", {8, 344, 953, 89}, "", -1);
+  row("Label9", "GB1", {16, 352, 827, 54},
+      "Запишите минимальное значение температуры t   — показания влажного термометра.", 24);
+  row("Label10", "GB1", {562, 360, 13, 29}, "2", 24);
+  row("Shape7", "GB1", {8, 444, 953, 61}, "", -1);
+  row("Label21", "GB1", {12, 456, 409, 27}, "Найдите разность температур t   - t  ", 24);
+  row("Label11", "GB1", {362, 464, 13, 29}, "1", 24);
+  row("Label12", "GB1", {412, 464, 13, 29}, "2", 24);
+  row("Shape5", "GB1", {8, 516, 953, 61}, "", -1);
+  row("Label13", "GB1", {12, 520, 885, 54},
+      "С помощью психометрической таблицы определите относительную влажность воздуха.", 24);
+
+  row("Image3", "GB2", {8, 24, 248, 752}, "", -1);
+  row("Img_t1", "GB2", {57, 219, 18, 210}, "", -1);
+  row("Img_t2", "GB2", {187, 219, 18, 210}, "", -1);
+  row("Lbl_rez", "GB2", {288, 24, 636, 27}, "Результаты измерений и вычислений занесите в таблицу", 24,
+      maroon, true, false);
+  row("Image4", "GB2", {288, 56, 681, 167}, "", -1);
+  row("Image5", "GB2", {288, 240, 681, 462}, "", -1);
+  row("Btn_izm", "GB2", {288, 712, 160, 28}, "измерить", 24);
+  row("Btn_prov", "GB2", {456, 712, 160, 28}, "проверить", 24, black, false);
+  row("Btn_zaver", "GB2", {624, 712, 160, 28}, "завершить", 24, black, false);
+  row("Edit_t1", "GB2", {296, 176, 121, 33}, "", 24, black, false);
+  row("Edit_t2", "GB2", {432, 176, 121, 33}, "", 24, black, false);
+  row("Edit_razn", "GB2", {608, 176, 121, 33}, "", 24, black, false);
+  row("Edit_vlaz", "GB2", {808, 176, 121, 33}, "", 24, black, false);
+
+  row("Shape10", "GB3", {24, 72, 700, 569}, "", -1);
+  row("Label44", "GB3", {40, 80, 608, 351},
+      "1.  Какой воздух в вашем классе: сухой или влажный?" + kCrLf + kCrLf + kCrLf +
+          "2.  Какие физические величины характеризуют влажность воздуха? " + kCrLf + kCrLf + kCrLf +
+          "3.  Относительная влажность - физическая величина, показывающая..." + kCrLf + kCrLf + kCrLf +
+          "4.  Как изменяется относительная влажность воздуха летним ясным днем от раннего утра к полудню? ",
+      24);
+}
+
+void WindowDescription::controlStandsWhereDescribed() {
+  QFETCH(QString, parent);
+  QFETCH(QRect, rect);
+  QFETCH(QString, text);
+  QFETCH(int, pixelSize);
+  QFETCH(QColor, color);
+  QFETCH(bool, enabled);
+  QFETCH(bool, shown);
+
+  WindowFixture f;
+  auto* control = f.window->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+  QVERIFY(control);
+  QCOMPARE(control->parentWidget()->objectName(), parent);
+  QCOMPARE(control->geometry(), rect);
+  QCOMPARE(textOf(control), text);
+  if (pixelSize > 0) {
+    QCOMPARE(control->font().pixelSize(), pixelSize);
+    QCOMPARE(control->font().family(), description::embeddedFamily());
+    QCOMPARE(control->palette().color(QPalette::Active, QPalette::WindowText), color);
+  }
+  QCOMPARE(control->isEnabled(), enabled);
+  QCOMPARE(control->isVisibleTo(f.window.get()), shown);
+}
+
+void WindowDescription::windowChildrenStackInCreationOrder() {
+  WindowFixture f;
+  QStringList order;
+  for (QObject* child : f.window->children())
+    if (auto* widget = qobject_cast<QWidget*>(child)) order << widget->objectName();
+  QCOMPARE(order, QStringList({"GB2", "GB0", "Btn_tit", "Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close",
+                               "GB1", "GB3"}));
+}
+
+void WindowDescription::tabOrderRunsThroughButtonsThenFields() {
+  WindowFixture f;
+  const QStringList expected = {"Btn_tit", "Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close",
+                                "Edit_t1", "Edit_t2", "Edit_razn", "Edit_vlaz"};
+  QWidget* at = f.ui().Btn_tit;
+  for (const QString& name : expected) {
+    QCOMPARE(at->objectName(), name);
+    do at = at->nextInFocusChain();
+    while (!(at->focusPolicy() & Qt::TabFocus) && at != f.ui().Btn_tit);
+  }
+  QCOMPARE(at->objectName(), QStringLiteral("Btn_tit"));
+  for (QWidget* never : std::initializer_list<QWidget*>{f.ui().Btn_izm, f.ui().Btn_prov, f.ui().Btn_zaver,
+                                                        f.ui().GB0, f.ui().GB1, f.ui().GB2, f.ui().GB3})
+    QCOMPARE(never->focusPolicy(), Qt::NoFocus);
+}
+
+void WindowDescription::everyTextFitsItsControl() {
+  WindowFixture f;
+  for (QLabel* label : f.window->findChildren<QLabel*>()) {
+    const QFontMetrics metrics(label->font());
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000), flags, label->text());
+    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+             qPrintable(QStringLiteral("%1 needs %2 x %3").arg(label->objectName()).arg(needed.width()).arg(needed.height())));
+  }
+  for (QAbstractButton* button : f.window->findChildren<QAbstractButton*>()) {
+    const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text());
+    QVERIFY2(needed + 8 <= button->width() && QFontMetrics(button->font()).height() <= button->height(),
+             qPrintable(button->objectName()));
+  }
+  for (QLineEdit* edit : f.window->findChildren<QLineEdit*>()) {
+    const QFontMetrics metrics(edit->font());
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("ошибка")) + 8 <= edit->width());
+    QVERIFY(metrics.height() + 2 <= edit->height());
+  }
+  for (QGroupBox* page : {f.ui().GB0, f.ui().GB1, f.ui().GB2, f.ui().GB3})
+    QVERIFY(QFontMetrics(page->font()).horizontalAdvance(page->title()) < TmainForm::kPageWidth);
+}
+
+void WindowDescription::windowFrame() {
+  WindowFixture f;
+  QCOMPARE(f.window->windowTitle(), QStringLiteral("Лабораторные работы, 8 класс"));
+  QCOMPARE(f.window->size(), QSize(1184, 812));
+  QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
+  const Qt::WindowFlags flags = f.window->windowFlags();
+  QVERIFY(flags & Qt::WindowStaysOnTopHint);
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QCOMPARE(f.window->palette().color(QPalette::Window), QColor(Qt::white));
+  QCOMPARE(f.ui().GB2->palette().color(QPalette::Window), QColor(Qt::white));
+  QVERIFY(f.ui().GB2->autoFillBackground());
+}
+
+QTEST_MAIN(WindowDescription)
+#include "tst_window_description.moc"
