@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,11 +15,13 @@ class RecordingScreenMode final : public ScreenMode {
   std::optional<ScreenSize> SetResolution(std::uint16_t width, std::uint16_t height) override {
     const ScreenSize wanted{width, height};
     requests.push_back(wanted);
+    if (onRequest) onRequest(wanted);
     for (const ScreenSize& size : offered_)
       if (size == wanted) current_ = wanted;
     return current_;
   }
   std::vector<ScreenSize> requests;
+  std::function<void(ScreenSize)> onRequest;
 
  private:
   ScreenSize current_;
