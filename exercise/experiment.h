@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "psychrometer_geometry.h"
 #include "readings.h"
 #include "random_source.h"
 #include "scheduler.h"
@@ -75,16 +76,18 @@ class Experiment {
  private:
   void enter(State next);
   void notify();
-  void scheduleMeasurement();
+  void scheduleMeasurement(int degreesBelowTop, int difference);
+  TaskId later(Millis when, std::function<void()> task);
 
   Scheduler& scheduler_;
   RandomSource& random_;
   std::function<void()> listener_;
   State state_ = State::Ready;
   Readings readings_;
-  int dryTop_;
-  int wetTop_;
+  int dryTop_ = geometry::kRestTop;
+  int wetTop_ = geometry::kRestTop;
   bool passPending_ = false;
+  TaskId timerTick_ = 0;
   std::vector<TaskId> pending_;  // scheduled tasks, cancelled when the experiment goes away
 };
 

@@ -9,7 +9,7 @@ class RandomSource {
  public:
   virtual ~RandomSource() = default;
   virtual void seedFromClock() = 0;
-  virtual int below(int n) = 0;  // 0 ... n - 1
+  virtual int below(int n) = 0;  // 0 ... n - 1, for n >= 1
 };
 
 class ClockSeededRandom final : public RandomSource {

@@ -16,8 +16,10 @@ class Scheduler {
  public:
   virtual ~Scheduler() = default;
   virtual Millis now() const = 0;
-  // Runs task once when the clock reaches `when` (at once if that moment has passed).
+  // Runs task once when the clock reaches `when`; a moment already passed means as soon as
+  // possible, but never inside at() itself.
   virtual TaskId at(Millis when, std::function<void()> task) = 0;
+  // Cancelling a task that has already run or been cancelled does nothing.
   virtual void cancel(TaskId id) = 0;
 };
 
@@ -32,6 +34,7 @@ class ManualScheduler final : public Scheduler {
   void advance(Millis by);
   void advanceTo(Millis when);
   // Runs everything scheduled, including what those tasks schedule; returns the final time.
+  // Never returns if the tasks keep rescheduling themselves.
   Millis runAll();
   bool idle() const { return tasks_.empty(); }
 
