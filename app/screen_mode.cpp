@@ -1,0 +1,16 @@
+#include "screen_mode.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+#include "xrandr_screen_mode.h"
+
+std::unique_ptr<ScreenMode> makeScreenModeForSession() {
+  if (sessionUsesXRandr(QGuiApplication::platformName().toStdString(),
+                        std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))) {
+    auto xrandr = std::make_unique<XRandrScreenMode>();
+    if (xrandr->canSwitch()) return xrandr;
+  }
+  return std::make_unique<NoScreenMode>();
+}

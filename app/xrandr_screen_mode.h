@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "screen_mode.h"
+
+struct _XDisplay;
+
+// Switches the mode of the primary output through XRandR 1.2 on a connection of its own, so that
+// nothing here can disturb the toolkit's connection. Without a server or without RandR 1.2 it
+// does nothing and knows no size.
+class XRandrScreenMode final : public ScreenMode {
+ public:
+  // displayName as for XOpenDisplay: nullptr means $DISPLAY.
+  explicit XRandrScreenMode(const char* displayName = nullptr);
+  ~XRandrScreenMode() override;
+  XRandrScreenMode(const XRandrScreenMode&) = delete;
+  XRandrScreenMode& operator=(const XRandrScreenMode&) = delete;
+
+  bool canSwitch() const { return display_ != nullptr; }
+
+  std::optional<ScreenSize> currentSize() override;
+  std::optional<ScreenSize> SetResolution(std::uint16_t width, std::uint16_t height) override;
+
+ private:
+  void switchTo(ScreenSize wanted);
+  void setScreenSize(ScreenSize size);
+
+  _XDisplay* display_ = nullptr;
+  bool hasRandr13_ = false;
+  // Millimetres per pixel when the connection opened; every new screen size keeps this density.
+  double millimetresPerPixelX_ = 0;
+  double millimetresPerPixelY_ = 0;
+};
+
+// One mode an output offers, as far as choosing among modes of one size needs it.
+struct ModeChoice {
+  unsigned long id = 0;
+  double refreshHz = 0;
+  bool preferred = false;
+};
+
+// Among modes of the wanted size: the one at the current refresh rate, else a preferred one,
+// else the fastest. Nothing when there are no candidates.
+std::optional<unsigned long> chooseMode(const std::vector<ModeChoice>& sameSize,
+                                        std::optional<double> currentRefreshHz);
+
+// XRandR switches real modes only for a toolkit talking X11 to a plain X server; under Wayland
+// an X11 client gets an emulated output whose changes reach no monitor.
+bool sessionUsesXRandr(std::string_view qtPlatformName, const char* waylandDisplay,
+                       const char* xdgSessionType);

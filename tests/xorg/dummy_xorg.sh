@@ -1,0 +1,82 @@
+# Sourced by the scripts that need a throwaway X server; bash only.
+#
+# dummy_xorg_start starts a monitorless Xorg (dummy video driver, tests/xorg/dummy.conf) on the
+# first free display from :40 up and points DISPLAY and XAUTHORITY at it; dummy_xorg_stop stops
+# it and removes its files. Call dummy_xorg_start in the script's own shell, not in $(...), and
+# call dummy_xorg_stop from an EXIT trap.
+#
+# Sourcing this file drops DISPLAY at once, so that no command of the sourcing script can ever
+# reach the desktop of whoever runs it, and makes Qt programs use X11 on the dummy server.
+
+unset DISPLAY WAYLAND_DISPLAY
+export XDG_SESSION_TYPE=x11 QT_QPA_PLATFORM=xcb
+
+DUMMY_XORG_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/dummy.conf"
+DUMMY_XORG_DRIVER=/usr/lib/xorg/modules/drivers/dummy_drv.so
+dummy_xorg_pid=""
+dummy_xorg_dir=""
+
+dummy_xorg_start() {
+  if ! command -v Xorg >/dev/null || [ ! -e "$DUMMY_XORG_DRIVER" ]; then
+    echo "dummy_xorg: needs Xorg and its dummy driver" \
+      "(Debian: xserver-xorg-core xserver-xorg-video-dummy)" >&2
+    return 1
+  fi
+  dummy_xorg_dir=$(mktemp -d "${TMPDIR:-/tmp}/dummy-xorg.XXXXXX") || return 1
+  # Xorg reads this empty folder instead of the machine's own xorg.conf.d.
+  mkdir "$dummy_xorg_dir/conf.d" && : >"$dummy_xorg_dir/conf.d/00-nothing.conf"
+  local auth="$dummy_xorg_dir/Xauthority" cookie number
+  cookie=$(mcookie) || return 1
+  for number in $(seq 40 99); do
+    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
+    : >"$auth"
+    xauth -q -f "$auth" add ":$number" . "$cookie" || return 1
+    # -sharevts: as root, Xorg would otherwise claim and switch to a virtual terminal.
+    Xorg ":$number" -config "$DUMMY_XORG_CONFIG" -configdir "$dummy_xorg_dir/conf.d" \
+      -auth "$auth" -noreset -nolisten tcp -sharevts -novtswitch \
+      -logfile "$dummy_xorg_dir/Xorg.log" </dev/null >"$dummy_xorg_dir/Xorg.out" 2>&1 &
+    dummy_xorg_pid=$!
+    if dummy_xorg_wait_ready "$number" "$auth"; then
+      export DISPLAY=":$number" XAUTHORITY="$auth" DUMMY_XORG_DISPLAY=":$number"
+      return 0
+    fi
+    # Most likely another server took this number meanwhile: try the next one.
+    dummy_xorg_stop_server
+  done
+  echo "dummy_xorg: no server came up; the last one said:" >&2
+  tail -n 20 "$dummy_xorg_dir/Xorg.log" >&2 2>/dev/null
+  return 1
+}
+
+# Ready when our own process holds the display's lock and answers a RandR query.
+dummy_xorg_wait_ready() {
+  local number=$1 auth=$2 tries
+  for tries in $(seq 100); do
+    kill -0 "$dummy_xorg_pid" 2>/dev/null || return 1
+    if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$dummy_xorg_pid" ] &&
+      XAUTHORITY="$auth" xrandr -display ":$number" --current >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+dummy_xorg_stop_server() {
+  [ -n "$dummy_xorg_pid" ] || return 0
+  kill -TERM "$dummy_xorg_pid" 2>/dev/null
+  local tries
+  for tries in $(seq 50); do
+    kill -0 "$dummy_xorg_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$dummy_xorg_pid" 2>/dev/null
+  wait "$dummy_xorg_pid" 2>/dev/null
+  dummy_xorg_pid=""
+}
+
+dummy_xorg_stop() {
+  dummy_xorg_stop_server
+  [ -n "$dummy_xorg_dir" ] && rm -rf "$dummy_xorg_dir"
+  dummy_xorg_dir=""
+}
