@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "jpeg_picture.h"
 
@@ -35,6 +36,35 @@ void TImage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, picture_);
 }
 
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+void TLabel::drawText(QPainter& painter, const QRect& box, const QString& text, bool wrap) {
+  const QFontMetrics metrics(painter.font());
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+  qreal y = box.top();
+  for (const QString& paragraph : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, painter.font(), painter.device());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(box.width());
+      line.setPosition(QPointF(0, lines++ * metrics.height()));
+    }
+    layout.endLayout();
+    layout.draw(&painter, QPointF(box.left(), y));
+    y += std::max(lines, 1) * metrics.height();
+  }
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(foregroundRole()));
+  drawText(painter, contentsRect(), text(), wordWrap());
+}
+
 TShape::TShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void TShape::setPenColor(const QColor& color) {
@@ -62,7 +92,7 @@ TypedLengthLimit::TypedLengthLimit(int limit, QLineEdit* edit) : QValidator(edit
 }
 
 QValidator::State TypedLengthLimit::validate(QString& input, int& pos) const {
-  if (input.size() <= limit_ || input == accepted_) return Acceptable;
+  if (bypassed_ || input.size() <= limit_ || input == accepted_) return Acceptable;
   // The edit replaced a middle part of the accepted text; keep as much of the new part as fits.
   const QString& before = accepted_;
   qsizetype prefix = 0;
@@ -84,7 +114,15 @@ TAnswerEdit::TAnswerEdit(QWidget* parent) : QLineEdit(parent) { setFrame(false);
 
 void TAnswerEdit::setTypedLimit(int limit) {
   typedLimit_ = limit;
-  setValidator(limit > 0 ? new TypedLengthLimit(limit, this) : nullptr);
+  delete limit_;
+  limit_ = limit > 0 ? new TypedLengthLimit(limit, this) : nullptr;
+  setValidator(limit_);
+}
+
+void TAnswerEdit::setText(const QString& text) {
+  if (limit_) limit_->setBypassed(true);
+  QLineEdit::setText(text);
+  if (limit_) limit_->setBypassed(false);
 }
 
 void TAnswerEdit::setFontColor(const QColor& color) {

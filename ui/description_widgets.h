@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QValidator>
 #include <QWidget>
+
+class QPainter;
 
 // The kinds of control the window description is made of, beyond Qt's own labels and group boxes.
 
@@ -34,6 +37,21 @@ class TImage : public QWidget {
   QPixmap picture_;
   bool stretch_ = false;
   QString jpegResource_;
+};
+
+// A label whose lines follow each other at the font's height with no extra leading, the spacing
+// the layout's rectangles were measured with (Qt's own labels add the font's leading).
+class TLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TLabel(QWidget* parent = nullptr);
+  // Draws `text` into `box` the way a label does: top-left, wrapped at words when asked, each
+  // LF (or CR LF) starting a new line.
+  static void drawText(QPainter& painter, const QRect& box, const QString& text, bool wrap);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A rectangle with a 1-pixel outline and an optional fill.
@@ -74,9 +92,12 @@ class TypedLengthLimit : public QValidator {
  public:
   TypedLengthLimit(int limit, QLineEdit* edit);
   State validate(QString& input, int& pos) const override;
+  // While set, any text passes: the program is setting it, not the pupil.
+  void setBypassed(bool bypassed) { bypassed_ = bypassed; }
 
  private:
   int limit_;
+  bool bypassed_ = false;
   QString accepted_;  // the field's text before the edit being validated
 };
 
@@ -92,6 +113,9 @@ class TAnswerEdit : public QLineEdit {
   void setTypedLimit(int limit);
   // Sets the font colour, keeping the rest of the palette.
   void setFontColor(const QColor& color);
+  // The program's own texts are shown whole, whatever their length. (QLineEdit::setText would
+  // send them through the typing limit; call this one on a TAnswerEdit.)
+  void setText(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -99,4 +123,5 @@ class TAnswerEdit : public QLineEdit {
 
  private:
   int typedLimit_ = 0;
+  TypedLengthLimit* limit_ = nullptr;
 };

@@ -180,8 +180,11 @@ void Navigation::arrowsWalkAllChildrenWithWrap() {
   QFETCH(bool, forward);
   WindowFixture f;
   f.showAndActivate();
-  QStringList order = {"Btn_tit", "Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close", "GB1", "GB3", "GB2", "GB0"};
-  if (!forward) std::reverse(order.begin(), order.end());  // GB0 first, Btn_tit last
+  // From Btn_tit all the way round and back to it.
+  QStringList order = {"Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close", "GB1", "GB3", "GB2", "GB0", "Btn_tit"};
+  if (!forward) {
+    order = {"GB0", "GB2", "GB3", "GB1", "Btn_close", "Btn_vopr", "Btn_exp1", "Btn_teor", "Btn_tit"};
+  }
   for (const QString& next : order) {
     f.press(key);
     QVERIFY(QApplication::focusWidget());

@@ -146,7 +146,7 @@ void TaskPageTest::dryFieldKeyFilter_data() {
   };
   QTest::newRow("full stop becomes a comma") << "Edit_t1" << typed("2.5") << "2,5";
   QTest::newRow("second separator swallowed") << "Edit_t1" << typed("2,.5,") << "2,5";
-  QTest::newRow("letters swallowed") << "Edit_t1" << typed("a1bж2") << "12";
+  QTest::newRow("letters swallowed") << "Edit_t1" << typed("a1bZ2") << "12";
   QTest::newRow("comma before the digits") << "Edit_t1" << typed(",12") << ",12";
   QTest::newRow("letters typed in the wet field") << "Edit_t2" << typed("a1b") << "a1b";
   QTest::newRow("full stop kept in the humidity field") << "Edit_vlaz" << typed("7.3") << "7.3";

@@ -5,7 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
+#include "description_widgets.h"
 #include "window_fixture.h"
 
 namespace {
@@ -19,6 +21,27 @@ QString textOf(QWidget* widget) {
 }
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// How far the label's text reaches when laid out as the label lays it out, with room to spill.
+QSize inkExtent(const QLabel* label) {
+  const int spill = 100;
+  QImage canvas(label->width() + spill, label->height() + spill, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.setFont(label->font());
+  painter.setPen(Qt::black);
+  TLabel::drawText(painter, QRect(0, 0, label->width(), label->height() + spill), label->text(),
+                   label->wordWrap());
+  painter.end();
+  int right = 0, bottom = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (canvas.pixel(x, y) != qRgb(255, 255, 255)) {
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  return {right, bottom};
+}
 
 }  // namespace
 
@@ -164,12 +187,11 @@ void WindowDescription::tabOrderRunsThroughButtonsThenFields() {
 
 void WindowDescription::everyTextFitsItsControl() {
   WindowFixture f;
+  // A label's text fits when no ink would fall outside its rectangle.
   for (QLabel* label : f.window->findChildren<QLabel*>()) {
-    const QFontMetrics metrics(label->font());
-    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
-    const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000), flags, label->text());
-    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
-             qPrintable(QStringLiteral("%1 needs %2 x %3").arg(label->objectName()).arg(needed.width()).arg(needed.height())));
+    const QSize ink = inkExtent(label);
+    QVERIFY2(ink.width() <= label->width() && ink.height() <= label->height(),
+             qPrintable(QStringLiteral("%1 inks %2 x %3").arg(label->objectName()).arg(ink.width()).arg(ink.height())));
   }
   for (QAbstractButton* button : f.window->findChildren<QAbstractButton*>()) {
     const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text());
