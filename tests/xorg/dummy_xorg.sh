@@ -5,6 +5,8 @@
 # it and removes its files. Call dummy_xorg_start in the script's own shell, not in $(...), and
 # call dummy_xorg_stop from an EXIT trap.
 #
+# Also helpers for driving a program on that server: dummy_xorg_wait_until, dummy_xorg_window.
+#
 # Sourcing this file drops DISPLAY at once, so that no command of the sourcing script can ever
 # reach the desktop of whoever runs it, and makes Qt programs use X11 on the dummy server.
 
@@ -38,6 +40,8 @@ dummy_xorg_start() {
     dummy_xorg_pid=$!
     if dummy_xorg_wait_ready "$number" "$auth"; then
       export DISPLAY=":$number" XAUTHORITY="$auth" DUMMY_XORG_DISPLAY=":$number"
+      # Qt wants one for its programs; keep theirs apart from the session's.
+      mkdir -m 700 "$dummy_xorg_dir/runtime" && export XDG_RUNTIME_DIR="$dummy_xorg_dir/runtime"
       return 0
     fi
     # Most likely another server took this number meanwhile: try the next one.
@@ -79,4 +83,21 @@ dummy_xorg_stop() {
   dummy_xorg_stop_server
   [ -n "$dummy_xorg_dir" ] && rm -rf "$dummy_xorg_dir"
   dummy_xorg_dir=""
+}
+
+# dummy_xorg_wait_until SECONDS COMMAND...: true as soon as the command succeeds.
+dummy_xorg_wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# dummy_xorg_window PID: prints the id of the process's first visible window, waiting for it.
+dummy_xorg_window() {
+  local window
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+  [ -n "$window" ] && echo "$window"
 }

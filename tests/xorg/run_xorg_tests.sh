@@ -1,0 +1,105 @@
+#!/bin/bash
+# Usage: run_xorg_tests.sh HUMIDITY_LAB
+# Runs the program on a throwaway dummy X server and checks that it shows 1600 x 900 while it
+# runs and gives the starting mode back however it is closed. Without a window manager the
+# window has no frame, so xdotool's window coordinates are the client area's.
+set -u
+. "$(dirname "$0")/dummy_xorg.sh"
+
+app=${1:-}
+[ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
+
+app_pid=""
+app_log=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  [ -n "$app_log" ] && rm -f "$app_log"
+  dummy_xorg_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+dummy_xorg_start || exit 1
+app_log=$(mktemp) || exit 1
+output=$(xrandr --current | awk '/ connected primary / { print $1; exit }')
+[ -n "$output" ] || { echo "no primary output on the dummy server" >&2; exit 1; }
+
+# "WxH" when the screen and the primary output agree, both sizes otherwise.
+shown_size() {
+  xrandr --current | awk -v output="$output" '
+    /^Screen 0:/ && match($0, /current [0-9]+ x [0-9]+/) {
+      split(substr($0, RSTART + 8, RLENGTH - 8), sides, " x "); screen = sides[1] "x" sides[2]
+    }
+    $1 == output {
+      for (i = 2; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, geometry, "+"); crtc = geometry[1] }
+    }
+    END { print (screen == crtc ? screen : "screen " screen ", output " crtc) }'
+}
+
+shows() { [ "$(shown_size)" = "$1" ]; }
+app_has_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+# Window-client coordinates of the middle of "выход" on the title page.
+exit_button_x=1091
+exit_button_y=779
+
+passed=0
+failed=0
+fail() {
+  echo "FAIL: $1"
+  sed 's/^/    program: /' "$app_log"
+  failed=$((failed + 1))
+}
+
+# check_restore START_MODE QUIT: QUIT is "button" or a signal name.
+check_restore() {
+  local start=$1 quit=$2 name="start $1, quit by $2" window status
+  xrandr --output "$output" --mode "$start"
+  shows "$start" || { fail "$name: the start mode could not be set, shows $(shown_size)"; return; }
+
+  "$app" >"$app_log" 2>&1 &
+  app_pid=$!
+  if ! dummy_xorg_wait_until 20 shows 1600x900; then
+    fail "$name: shows $(shown_size) while running, not 1600x900"
+  else
+    if ! window=$(dummy_xorg_window "$app_pid"); then
+      fail "$name: no window appeared"
+    else
+      echo "     window: $(xdotool getwindowgeometry "$window" | tr -s '\n ' ' ')"
+      if [ "$quit" = button ]; then
+        xdotool mousemove --window "$window" "$exit_button_x" "$exit_button_y" click 1
+      else
+        kill -s "$quit" "$app_pid"
+      fi
+      if ! dummy_xorg_wait_until 20 app_has_ended; then
+        fail "$name: the program did not end"
+      else
+        wait "$app_pid"
+        status=$?
+        app_pid=""
+        if [ "$status" -ne 0 ]; then
+          fail "$name: the program ended with status $status"
+        elif ! shows "$start"; then
+          fail "$name: shows $(shown_size) afterwards"
+        else
+          echo "PASS: $name"
+          passed=$((passed + 1))
+        fi
+        return
+      fi
+    fi
+  fi
+  kill -KILL "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+
+check_restore 1920x1080 button
+check_restore 1920x1080 TERM
+check_restore 1280x1024 INT
+check_restore 1280x1024 HUP
+check_restore 1600x900 button
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
