@@ -10,10 +10,14 @@
 # Sourcing this file drops DISPLAY at once, so that no command of the sourcing script can ever
 # reach the desktop of whoever runs it, and makes Qt programs use X11 on the dummy server.
 
+dummy_xorg_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 unset DISPLAY WAYLAND_DISPLAY
 export XDG_SESSION_TYPE=x11 QT_QPA_PLATFORM=xcb
+# For sanitizer builds: Qt's D-Bus thread leaks inside libdbus on X11.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dummy_xorg_here/lsan.supp"
 
-DUMMY_XORG_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/dummy.conf"
+DUMMY_XORG_CONFIG="$dummy_xorg_here/dummy.conf"
 DUMMY_XORG_DRIVER=/usr/lib/xorg/modules/drivers/dummy_drv.so
 dummy_xorg_pid=""
 dummy_xorg_dir=""

@@ -12,7 +12,7 @@ app=${1:-}
 app_pid=""
 app_log=""
 cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  stop_app
   [ -n "$app_log" ] && rm -f "$app_log"
   dummy_xorg_stop
 }
@@ -46,53 +46,53 @@ exit_button_y=779
 
 passed=0
 failed=0
-fail() {
-  echo "FAIL: $1"
-  sed 's/^/    program: /' "$app_log"
-  failed=$((failed + 1))
-}
+problem=""
 
-# check_restore START_MODE QUIT: QUIT is "button" or a signal name.
-check_restore() {
-  local start=$1 quit=$2 name="start $1, quit by $2" window status
-  xrandr --output "$output" --mode "$start"
-  shows "$start" || { fail "$name: the start mode could not be set, shows $(shown_size)"; return; }
-
-  "$app" >"$app_log" 2>&1 &
-  app_pid=$!
-  if ! dummy_xorg_wait_until 20 shows 1600x900; then
-    fail "$name: shows $(shown_size) while running, not 1600x900"
-  else
-    if ! window=$(dummy_xorg_window "$app_pid"); then
-      fail "$name: no window appeared"
-    else
-      echo "     window: $(xdotool getwindowgeometry "$window" | tr -s '\n ' ' ')"
-      if [ "$quit" = button ]; then
-        xdotool mousemove --window "$window" "$exit_button_x" "$exit_button_y" click 1
-      else
-        kill -s "$quit" "$app_pid"
-      fi
-      if ! dummy_xorg_wait_until 20 app_has_ended; then
-        fail "$name: the program did not end"
-      else
-        wait "$app_pid"
-        status=$?
-        app_pid=""
-        if [ "$status" -ne 0 ]; then
-          fail "$name: the program ended with status $status"
-        elif ! shows "$start"; then
-          fail "$name: shows $(shown_size) afterwards"
-        else
-          echo "PASS: $name"
-          passed=$((passed + 1))
-        fi
-        return
-      fi
-    fi
-  fi
+stop_app() {
+  [ -n "$app_pid" ] || return 0
   kill -KILL "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
+}
+
+# try_restore START_MODE QUIT: QUIT is "button" or a signal name; sets problem on a fault.
+try_restore() {
+  local start=$1 quit=$2 window status
+  xrandr --output "$output" --mode "$start"
+  shows "$start" || { problem="the start mode could not be set, shows $(shown_size)"; return; }
+
+  "$app" >"$app_log" 2>&1 &
+  app_pid=$!
+  dummy_xorg_wait_until 20 shows 1600x900 ||
+    { problem="shows $(shown_size) while running, not 1600x900"; return; }
+  window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return; }
+  echo "     window: $(xdotool getwindowgeometry "$window" | tr -s '\n ' ' ')"
+  if [ "$quit" = button ]; then
+    xdotool mousemove --window "$window" "$exit_button_x" "$exit_button_y" click 1
+  else
+    kill -s "$quit" "$app_pid"
+  fi
+  dummy_xorg_wait_until 20 app_has_ended || { problem="the program did not end"; return; }
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || { problem="the program ended with status $status"; return; }
+  shows "$start" || problem="shows $(shown_size) afterwards"
+}
+
+check_restore() {
+  local name="start $1, quit by $2"
+  problem=""
+  try_restore "$1" "$2"
+  stop_app
+  if [ -z "$problem" ]; then
+    echo "PASS: $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $name: $problem"
+    sed 's/^/    program: /' "$app_log"
+    failed=$((failed + 1))
+  fi
 }
 
 check_restore 1920x1080 button
