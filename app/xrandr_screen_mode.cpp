@@ -113,8 +113,14 @@ std::optional<RRMode> chooseTargetMode(const Target& target, ScreenSize wanted) 
   return chooseMode(sameSize, currentRefresh);
 }
 
-// The smallest screen holding every lit CRTC once the target shows a mode of the wanted size.
-ScreenSize screenSizeAfter(Display* display, const Target& target, ScreenSize wanted) {
+// The smallest screen holding every lit CRTC once the target shows a mode of the wanted size;
+// nothing if the server allows no screen that large.
+std::optional<ScreenSize> screenSizeAfter(Display* display, const Target& target,
+                                          ScreenSize wanted) {
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+  const Window root = DefaultRootWindow(display);
+  if (!XRRGetScreenSizeRange(display, root, &minWidth, &minHeight, &maxWidth, &maxHeight))
+    return std::nullopt;
   const XRRScreenResources& resources = *target.resources;
   int right = target.crtc->x + wanted.width;
   int bottom = target.crtc->y + wanted.height;
@@ -125,7 +131,9 @@ ScreenSize screenSizeAfter(Display* display, const Target& target, ScreenSize wa
     right = std::max(right, other->x + static_cast<int>(other->width));
     bottom = std::max(bottom, other->y + static_cast<int>(other->height));
   }
-  return {static_cast<std::uint16_t>(right), static_cast<std::uint16_t>(bottom)};
+  if (right > maxWidth || bottom > maxHeight) return std::nullopt;
+  return ScreenSize{static_cast<std::uint16_t>(std::max(right, minWidth)),
+                    static_cast<std::uint16_t>(std::max(bottom, minHeight))};
 }
 
 std::optional<ScreenSize> rootSize(Display* display, Window root) {
@@ -225,25 +233,20 @@ void XRandrScreenMode::switchTo(ScreenSize wanted) {
   const auto target = findTarget(display_, root, hasRandr13_);
   if (!target) return;
   const auto mode = chooseTargetMode(*target, wanted);
+  if (!mode) return;
   const auto before = rootSize(display_, root);
-  if (!mode || !before) return;
-
-  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-  if (!XRRGetScreenSizeRange(display_, root, &minWidth, &minHeight, &maxWidth, &maxHeight)) return;
-  ScreenSize after = screenSizeAfter(display_, *target, wanted);
-  if (after.width > maxWidth || after.height > maxHeight) return;
-  after = largerOfEach(after, {static_cast<std::uint16_t>(minWidth),
-                               static_cast<std::uint16_t>(minHeight)});
+  const auto after = screenSizeAfter(display_, *target, wanted);
+  if (!before || !after) return;
 
   // A CRTC must lie inside the screen at every step: grow first, shrink last.
-  const ScreenSize meanwhile = largerOfEach(*before, after);
+  const ScreenSize meanwhile = largerOfEach(*before, *after);
   if (meanwhile != *before) setScreenSize(meanwhile);
   const XRRCrtcInfo& crtc = *target->crtc;
   const bool switched =
       XRRSetCrtcConfig(display_, target->resources.get(), target->output->crtc, CurrentTime,
                        crtc.x, crtc.y, *mode, crtc.rotation, crtc.outputs,
                        crtc.noutput) == RRSetConfigSuccess;
-  const ScreenSize settled = switched ? after : *before;
+  const ScreenSize settled = switched ? *after : *before;
   if (settled != meanwhile) setScreenSize(settled);
 }
 
