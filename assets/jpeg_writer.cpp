@@ -3,7 +3,7 @@
 #include <QSaveFile>
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h expects FILE and size_t to be declared already
 #include <cstdlib>
 
 #include <jpeglib.h>

@@ -202,7 +202,7 @@ float sideVeinDistance(const LeafPoint& p) {
 struct LeafSurface {
   float height;   // relief, in picture units
   float vein;     // 0..1, how much vein tissue colours the point
-  float inside;   // 0..1, distance inside the margin in units, saturated
+  float inside;   // distance inside the margin, negative outside the leaf
 };
 
 LeafSurface leafSurface(float x, float y) {
@@ -249,20 +249,16 @@ Light normalised(float x, float y, float z) {
 // Paints the leaf over what the canvas holds, which stays visible outside the margin.
 void paintLeaf(Canvas& canvas) {
   const int w = canvas.width, h = canvas.height;
-  std::vector<float> heights(std::size_t(w) * h);
   std::vector<LeafSurface> surfaces(std::size_t(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const LeafSurface s = leafSurface(canvas.unitsX(x), canvas.unitsY(y));
-      surfaces[std::size_t(y) * w + x] = s;
-      heights[std::size_t(y) * w + x] = s.height;
-    }
+    for (int x = 0; x < w; ++x)
+      surfaces[std::size_t(y) * w + x] = leafSurface(canvas.unitsX(x), canvas.unitsY(y));
 
   const Light light = normalised(-0.55f, -0.65f, 0.75f);  // from the upper left, in front
   const Light halfway = normalised(light.x, light.y, light.z + 1);
   const Rgb sheen{0.92f, 0.97f, 0.86f};
   const auto heightAt = [&](int x, int y) {
-    return heights[std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+    return surfaces[std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)].height;
   };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h expects FILE and size_t to be declared already
 
 #include <jpeglib.h>
 
