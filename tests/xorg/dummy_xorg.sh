@@ -14,8 +14,6 @@ dummy_xorg_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 unset DISPLAY WAYLAND_DISPLAY
 export XDG_SESSION_TYPE=x11 QT_QPA_PLATFORM=xcb
-# For sanitizer builds: Qt's D-Bus thread leaks inside libdbus on X11.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$dummy_xorg_here/lsan.supp"
 
 DUMMY_XORG_CONFIG="$dummy_xorg_here/dummy.conf"
 DUMMY_XORG_DRIVER=/usr/lib/xorg/modules/drivers/dummy_drv.so
