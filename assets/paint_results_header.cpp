@@ -1,0 +1,88 @@
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <vector>
+
+#include "painter_support.h"
+#include "pictures.h"
+#include "results_header_geometry.h"
+
+namespace pictures {
+
+namespace {
+
+using results_header::kHorizontalLines;
+using results_header::kVerticalLines;
+
+// A piece of a title line; `lowered` pieces are the small index digit of t1 and t2, drawn by
+// hand because the font need not carry subscript glyphs.
+struct Run {
+  const char* text;
+  bool lowered = false;
+};
+using Line = std::vector<Run>;
+
+const std::vector<Line> kTitles[results_header::kColumns] = {
+    {{{"Показания"}}, {{"сухого"}}, {{"термометра"}}, {{"t"}, {"1", true}, {",°C"}}},
+    {{{"Показания"}}, {{"влажного"}}, {{"термометра"}}, {{"t"}, {"2", true}, {", °C"}}},
+    {{{"Разность показаний"}},
+     {{"сухого и влажного"}},
+     {{"термометров"}},
+     {{"t"}, {"1", true}, {" – t"}, {"2", true}, {", °C"}}},
+    {{{"Относительная"}}, {{"влажность,"}}, {{"%"}}},
+};
+
+constexpr int kTitlePixels = 20;
+constexpr int kIndexPixels = 14;
+constexpr double kIndexDrop = 5;
+constexpr double kLinePitch = 24;
+
+double runWidth(const Run& run, const QFontMetricsF& main, const QFontMetricsF& index) {
+  const QString text = QString::fromUtf8(run.text);
+  return run.lowered ? index.horizontalAdvance(text) : main.horizontalAdvance(text);
+}
+
+void drawLine(QPainter& painter, const Line& line, QPointF centre) {
+  const QFont mainFont = pictureFont(kTitlePixels);
+  const QFont indexFont = pictureFont(kIndexPixels);
+  const QFontMetricsF main(mainFont), index(indexFont);
+  double width = 0;
+  for (const Run& run : line) width += runWidth(run, main, index);
+
+  QPointF pen(centre.x() - width / 2, centre.y() + main.capHeight() / 2);
+  for (const Run& run : line) {
+    painter.setFont(run.lowered ? indexFont : mainFont);
+    painter.drawText(pen + QPointF(0, run.lowered ? kIndexDrop : 0), QString::fromUtf8(run.text));
+    pen.rx() += runWidth(run, main, index);
+  }
+}
+
+}  // namespace
+
+QImage paintResultsHeader(int scale) {
+  QImage picture = newPicture({results_header::kWidth, results_header::kHeight}, scale, Qt::white);
+  QPainter painter(&picture);
+  painter.scale(scale, scale);
+  painter.translate(-results_header::kLeft, -results_header::kTop);
+
+  for (int x : kVerticalLines)
+    painter.fillRect(QRect(QPoint(x, kHorizontalLines.front()), QPoint(x, kHorizontalLines.back())),
+                     Qt::black);
+  for (int y : kHorizontalLines)
+    painter.fillRect(QRect(QPoint(kVerticalLines.front(), y), QPoint(kVerticalLines.back(), y)),
+                     Qt::black);
+
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::black);
+  const double middleY = (kHorizontalLines[0] + kHorizontalLines[1] + 1) / 2.0;
+  for (int column = 0; column < results_header::kColumns; ++column) {
+    const double centreX = (kVerticalLines[column] + kVerticalLines[column + 1] + 1) / 2.0;
+    const std::vector<Line>& title = kTitles[column];
+    const double first = middleY - kLinePitch * double(title.size() - 1) / 2;
+    for (std::size_t i = 0; i < title.size(); ++i)
+      drawLine(painter, title[i], QPointF(centreX, first + kLinePitch * double(i)));
+  }
+  return picture;
+}
+
+}  // namespace pictures

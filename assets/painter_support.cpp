@@ -1,0 +1,119 @@
+#include "painter_support.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+
+#include <array>
+#include <cmath>
+
+#include "psychrometer_geometry.h"
+
+namespace pictures {
+
+namespace {
+
+constexpr std::array kFontFiles = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"};
+
+constexpr int kTubeWidth = geometry::kDryTubeRight - geometry::kDryTubeLeft + 1;
+constexpr int kColumnInTube = geometry::kDryColumnLeft - geometry::kDryTubeLeft;
+constexpr int kBandInColumn = (geometry::kColumnWidth - geometry::kColumnBandWidth) / 2;
+
+// Both thermometers share one column picture, so their tubes must hold it at the same offset.
+static_assert(geometry::kWetTubeRight - geometry::kWetTubeLeft + 1 == kTubeWidth);
+static_assert(geometry::kWetColumnLeft - geometry::kWetTubeLeft == kColumnInTube);
+static_assert(kColumnInTube + geometry::kColumnWidth <= kTubeWidth);
+
+struct Anchor {
+  int offset;
+  int red, green, blue;
+};
+
+// Lit from the upper left: dark rims, a bright streak left of the bore, shade to the right.
+constexpr std::array kGlassAnchors = {
+    Anchor{0, 92, 104, 114},   Anchor{1, 146, 160, 170},  Anchor{3, 226, 235, 241},
+    Anchor{4, 248, 252, 255},  Anchor{6, 248, 252, 255},  Anchor{8, 226, 236, 242},
+    Anchor{17, 212, 224, 232}, Anchor{23, 196, 209, 218}, Anchor{25, 146, 160, 170},
+    Anchor{26, 92, 104, 114},
+};
+
+// The bore's walls show as faint lines in the empty glass.
+constexpr int kBoreWallLeft = kColumnInTube + kBandInColumn - 1;
+constexpr int kBoreWallRight = kBoreWallLeft + geometry::kColumnBandWidth + 1;
+constexpr int kBoreWallDarkening = 18;
+
+// The liquid is a thin cylinder too: dark edges and a highlight on the lit side.
+constexpr std::array<QRgb, geometry::kColumnBandWidth> kLiquid = {
+    qRgb(128, 0, 0),   qRgb(176, 6, 6),   qRgb(214, 40, 34), qRgb(236, 86, 74),
+    qRgb(222, 34, 28), qRgb(208, 18, 18), qRgb(200, 14, 14), qRgb(188, 10, 10),
+    qRgb(166, 4, 4),   qRgb(126, 0, 0),
+};
+
+int interpolate(int from, int to, int step, int steps) {
+  return from + static_cast<int>(std::lround(double(to - from) * step / steps));
+}
+
+}  // namespace
+
+bool loadFonts(const QString& directory) {
+  const QDir folder(directory);
+  for (const char* file : kFontFiles) {
+    if (QFontDatabase::addApplicationFont(folder.filePath(QString::fromLatin1(file))) < 0)
+      return false;
+  }
+  return true;
+}
+
+QFont pictureFont(int pixelSize, bool bold) {
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+void drawTextCentredAt(QPainter& painter, QPointF centre, const QString& text) {
+  const QFontMetricsF metrics(painter.font());
+  const QPointF baseline(centre.x() - metrics.horizontalAdvance(text) / 2,
+                         centre.y() + metrics.capHeight() / 2);
+  painter.drawText(baseline, text);
+}
+
+QImage newPicture(QSize size, int scale, QColor background) {
+  QImage picture(size * scale, QImage::Format_RGB32);
+  picture.fill(background);
+  return picture;
+}
+
+int tubeWidth() { return kTubeWidth; }
+
+QRgb tubeGlassColour(int offset) {
+  Q_ASSERT(offset >= 0 && offset < kTubeWidth);
+  std::size_t next = 1;
+  while (kGlassAnchors[next].offset < offset) ++next;
+  const Anchor& a = kGlassAnchors[next - 1];
+  const Anchor& b = kGlassAnchors[next];
+  const int steps = b.offset - a.offset;
+  const int step = offset - a.offset;
+  int red = interpolate(a.red, b.red, step, steps);
+  int green = interpolate(a.green, b.green, step, steps);
+  int blue = interpolate(a.blue, b.blue, step, steps);
+  if (offset == kBoreWallLeft || offset == kBoreWallRight) {
+    red -= kBoreWallDarkening;
+    green -= kBoreWallDarkening;
+    blue -= kBoreWallDarkening;
+  }
+  return qRgb(red, green, blue);
+}
+
+bool isLiquidBand(int columnX) {
+  return columnX >= kBandInColumn && columnX < kBandInColumn + geometry::kColumnBandWidth;
+}
+
+QRgb columnColour(int x) {
+  Q_ASSERT(x >= 0 && x < geometry::kColumnWidth);
+  if (isLiquidBand(x)) return kLiquid[static_cast<std::size_t>(x - kBandInColumn)];
+  return tubeGlassColour(kColumnInTube + x);
+}
+
+}  // namespace pictures

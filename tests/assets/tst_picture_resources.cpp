@@ -1,0 +1,107 @@
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QtTest>
+
+#include "painter_support.h"
+#include "pictures.h"
+#include "psychrometer_geometry.h"
+#include "psychrometer_picture_geometry.h"
+
+// The files the program is built with, as it finds them in its resources.
+class TestPictureResources : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(pictures::loadFonts(QStringLiteral(":/fonts"))); }
+
+  void picturesLoad_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("photograph") << ":/pictures/image1.jpg" << QSize(276, 176);
+    QTest::newRow("title") << ":/pictures/image2.gif" << QSize(434, 33);
+    QTest::newRow("psychrometer") << ":/pictures/image3.gif" << QSize(248, 752);
+    QTest::newRow("column") << ":/pictures/column.gif" << QSize(18, 210);
+    QTest::newRow("results header") << ":/pictures/image4.gif" << QSize(681, 167);
+    QTest::newRow("table") << ":/pictures/image5.gif" << QSize(686, 462);
+  }
+  void picturesLoad() {
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    const QImage picture(path);
+    QVERIFY2(!picture.isNull(), qPrintable(path));
+    QCOMPARE(picture.size(), size);
+  }
+
+  void fontsRegister_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("regular") << ":/fonts/LiberationSans-Regular.ttf";
+    QTest::newRow("bold") << ":/fonts/LiberationSans-Bold.ttf";
+  }
+  void fontsRegister() {
+    QFETCH(QString, path);
+    const int id = QFontDatabase::addApplicationFont(path);
+    QVERIFY(id >= 0);
+    QCOMPARE(QFontDatabase::applicationFontFamilies(id).value(0), QString(pictures::kFontFamily));
+  }
+
+  // The GIF files hold what the painters draw: exactly where a drawing has at most 256 colours,
+  // closely where its gradients have more, and with black kept black either way.
+  void gifFilesHoldThePaintedPixels_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QImage>("painted");
+    QTest::addColumn<int>("tolerance");
+    QTest::newRow("column") << ":/pictures/column.gif" << pictures::paintColumn(1) << 0;
+    QTest::newRow("results header") << ":/pictures/image4.gif" << pictures::paintResultsHeader(1)
+                                    << 0;
+    QTest::newRow("table") << ":/pictures/image5.gif" << pictures::paintHumidityTable(1) << 0;
+    QTest::newRow("psychrometer") << ":/pictures/image3.gif" << pictures::paintPsychrometer(1)
+                                  << 16;
+  }
+  void gifFilesHoldThePaintedPixels() {
+    QFETCH(QString, path);
+    QFETCH(QImage, painted);
+    QFETCH(int, tolerance);
+    const QImage shipped = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shipped.size(), painted.size());
+    for (int y = 0; y < painted.height(); ++y)
+      for (int x = 0; x < painted.width(); ++x) {
+        const QRgb want = painted.pixel(x, y), got = shipped.pixel(x, y);
+        const int error = std::max({std::abs(qRed(want) - qRed(got)),
+                                    std::abs(qGreen(want) - qGreen(got)),
+                                    std::abs(qBlue(want) - qBlue(got))});
+        QVERIFY2(error <= tolerance && (want != qRgb(0, 0, 0) || got == want),
+                 qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
+      }
+  }
+
+  // The title keeps only fully clear and fully opaque pixels, split at half alpha.
+  void titleIsSeeThroughWhereThePageShows() {
+    const QImage painted = pictures::paintTitle(1).convertToFormat(QImage::Format_ARGB32);
+    const QImage shipped = QImage(":/pictures/image2.gif").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shipped.size(), painted.size());
+    int clear = 0;
+    for (int y = 0; y < painted.height(); ++y)
+      for (int x = 0; x < painted.width(); ++x) {
+        const bool wantClear = qAlpha(painted.pixel(x, y)) < 128;
+        QCOMPARE(qAlpha(shipped.pixel(x, y)), wantClear ? 0 : 255);
+        clear += wantClear;
+      }
+    QVERIFY(clear > 0);
+  }
+
+  // In the shipped files too, the column's rows continue in the painted liquid below it.
+  void shippedColumnMatchesShippedLiquid() {
+    const QImage psychrometer(":/pictures/image3.gif");
+    const QImage column(":/pictures/column.gif");
+    for (int laneLeft : {geometry::kDryStripLeft, geometry::kWetStripLeft})
+      for (int y = geometry::kPaintedLiquidTop; y <= psychrometer_picture::kLiquidBottom; ++y)
+        for (int x = 0; x < geometry::kColumnWidth; ++x)
+          QCOMPARE(psychrometer.pixel(laneLeft - geometry::kPsychrometerLeft + x,
+                                      y - geometry::kPsychrometerTop),
+                   column.pixel(x, 0));
+  }
+};
+
+QTEST_MAIN(TestPictureResources)
+#include "tst_picture_resources.moc"

@@ -1,0 +1,372 @@
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QtTest>
+
+#include <functional>
+
+#include "humidity_table_geometry.h"
+#include "painter_support.h"
+#include "pictures.h"
+#include "psychrometer_geometry.h"
+#include "psychrometer_picture_geometry.h"
+#include "results_header_geometry.h"
+#include "tab_vlaz.h"
+
+using namespace geometry;
+
+Q_DECLARE_METATYPE(std::function<QImage(int)>)
+
+namespace {
+
+bool isBlack(QRgb pixel) { return (pixel & 0xffffff) == 0; }
+bool isWhite(QRgb pixel) { return (pixel & 0xffffff) == 0xffffff; }
+
+// The psychrometer's pixel at a task-page position.
+QRgb pagePixel(const QImage& psychrometer, int x, int y) {
+  return psychrometer.pixel(x - kPsychrometerLeft, y - kPsychrometerTop);
+}
+
+// The row of a lane (where a column lies) at a task-page row.
+QList<QRgb> laneRow(const QImage& psychrometer, int laneLeft, int y) {
+  QList<QRgb> row;
+  for (int x = laneLeft; x < laneLeft + kColumnWidth; ++x) row.append(pagePixel(psychrometer, x, y));
+  return row;
+}
+
+QList<QRgb> columnRow(const QImage& column, int y = 0) {
+  QList<QRgb> row;
+  for (int x = 0; x < column.width(); ++x) row.append(column.pixel(x, y));
+  return row;
+}
+
+// The smallest rectangle holding every non-white pixel inside `area`; empty if none.
+QRect ink(const QImage& picture, QRect area) {
+  QRect found;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (!isWhite(picture.pixel(x, y))) found |= QRect(x, y, 1, 1);
+  return found;
+}
+
+// Runs of consecutive columns that are black from `top` to `bottom`, left to right.
+QList<QPair<int, int>> blackColumnRuns(const QImage& picture, int top, int bottom) {
+  QList<QPair<int, int>> runs;
+  for (int x = 0; x < picture.width(); ++x) {
+    bool black = true;
+    for (int y = top; y <= bottom && black; ++y) black = isBlack(picture.pixel(x, y));
+    if (!black) continue;
+    if (!runs.isEmpty() && runs.last().second == x - 1)
+      runs.last().second = x;
+    else
+      runs.append({x, x});
+  }
+  return runs;
+}
+
+void addThermometerColumns() {
+  QTest::addColumn<int>("longLeft");
+  QTest::addColumn<int>("longRight");
+  QTest::addColumn<int>("shortLeft");
+  QTest::addColumn<int>("shortRight");
+  QTest::addColumn<int>("laneLeft");
+  QTest::addColumn<int>("laneRight");
+  QTest::newRow("dry") << kDryLongMarkLeft << kDryLongMarkRight << kDryShortMarkLeft
+                       << kDryShortMarkRight << kDryStripLeft << kDryStripRight;
+  QTest::newRow("wet") << kWetLongMarkLeft << kWetLongMarkRight << kWetShortMarkLeft
+                       << kWetShortMarkRight << kWetStripLeft << kWetStripRight;
+}
+
+bool inLane(int x, int laneLeft, int laneRight) { return x >= laneLeft && x <= laneRight; }
+
+}  // namespace
+
+class TestPictures : public QObject {
+  Q_OBJECT
+
+  QImage psychrometer_;
+  QImage column_;
+  QImage header_;
+  QImage table_;
+  QList<pictures::DrawnText> tableTexts_;
+
+  QString tableText(QRect box) const {
+    for (const pictures::DrawnText& drawn : tableTexts_)
+      if (drawn.box == box) return drawn.text;
+    return {};
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(pictures::loadFonts(QStringLiteral(HUMIDITY_FONT_DIR)));
+    psychrometer_ = pictures::paintPsychrometer(1);
+    column_ = pictures::paintColumn(1);
+    header_ = pictures::paintResultsHeader(1);
+    table_ = pictures::paintHumidityTable(1, &tableTexts_);
+    QCOMPARE(psychrometer_.size(), QSize(kPsychrometerWidth, kPsychrometerHeight));
+    QCOMPARE(column_.size(), QSize(kColumnWidth, kColumnHeight));
+  }
+
+  // ---- Psychrometer ---------------------------------------------------------------------------
+
+  // A 1-pixel black line on every whole degree, across the scale and the glass but not the lane.
+  void longMarks_data() { addThermometerColumns(); }
+  void longMarks() {
+    QFETCH(int, longLeft);
+    QFETCH(int, longRight);
+    QFETCH(int, laneLeft);
+    QFETCH(int, laneRight);
+    for (int degree = kLowestDegree; degree <= kHighestDegree; ++degree) {
+      const int row = markRow(degree);
+      for (int x = longLeft; x <= longRight; ++x)
+        if (!inLane(x, laneLeft, laneRight))
+          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)), qPrintable(QString("%1 °C, x %2").arg(degree).arg(x)));
+      QVERIFY(!isBlack(pagePixel(psychrometer_, longLeft - 1, row)));
+      QVERIFY(!isBlack(pagePixel(psychrometer_, longRight + 1, row)));
+      for (int x : {longLeft, longRight})
+        for (int y : {row - 1, row + 1})
+          QVERIFY2(!isBlack(pagePixel(psychrometer_, x, y)), qPrintable(QString("%1 °C").arg(degree)));
+    }
+  }
+
+  // One short mark every step between the degrees and two past each end, and nothing between.
+  void shortMarks_data() { addThermometerColumns(); }
+  void shortMarks() {
+    QFETCH(int, shortLeft);
+    QFETCH(int, shortRight);
+    QFETCH(int, laneLeft);
+    QFETCH(int, laneRight);
+    const int first = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
+    const int last = markRow(kLowestDegree) + kShortMarksBeyondEachEnd * kStepPixels;
+    for (int row = first; row <= last; row += kStepPixels) {
+      for (int x = shortLeft; x <= shortRight; ++x)
+        if (!inLane(x, laneLeft, laneRight))
+          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)), qPrintable(QString("row %1, x %2").arg(row).arg(x)));
+      for (int y = row + 1; y < row + kStepPixels && y < last; ++y)
+        QVERIFY2(!isBlack(pagePixel(psychrometer_, shortLeft, y)), qPrintable(QString("row %1").arg(y)));
+      const bool whole = row >= markRow(kHighestDegree) && row <= markRow(kLowestDegree) &&
+                         (row - markRow(kHighestDegree)) % kPixelsPerDegree == 0;
+      if (!whole) {
+        QVERIFY(!isBlack(pagePixel(psychrometer_, shortLeft - 1, row)));
+        QVERIFY(!isBlack(pagePixel(psychrometer_, shortRight + 1, row)));
+      }
+    }
+    for (int row : {first - kStepPixels, last + kStepPixels}) {
+      QVERIFY(!isBlack(pagePixel(psychrometer_, shortLeft, row)));
+      QVERIFY(!isBlack(pagePixel(psychrometer_, shortRight, row)));
+    }
+  }
+
+  // The lane holds no mark: empty glass, all rows alike, above the painted liquid, and the
+  // column's own rows from the liquid's top down to the ring at the bulb.
+  void laneShowsGlassThenLiquid_data() { addThermometerColumns(); }
+  void laneShowsGlassThenLiquid() {
+    QFETCH(int, laneLeft);
+    const QList<QRgb> glass = laneRow(psychrometer_, laneLeft, kRestTop);
+    QVERIFY(!glass.contains(qRgb(0, 0, 0)));
+    QVERIFY(glass != columnRow(column_));
+    const int scaleTop = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
+    for (int y = scaleTop - kStepPixels; y < kPaintedLiquidTop; ++y)
+      QVERIFY2(laneRow(psychrometer_, laneLeft, y) == glass, qPrintable(QString("row %1").arg(y)));
+    for (int y = kPaintedLiquidTop; y <= psychrometer_picture::kLiquidBottom; ++y)
+      QVERIFY2(laneRow(psychrometer_, laneLeft, y) == columnRow(column_),
+               qPrintable(QString("row %1").arg(y)));
+    QVERIFY(laneRow(psychrometer_, laneLeft, psychrometer_picture::kLiquidBottom + 1) !=
+            columnRow(column_));
+  }
+
+  // Wherever the column stops, the tube shows one column from the reading down to the bulb.
+  void columnJoinsPaintedLiquid_data() { addThermometerColumns(); }
+  void columnJoinsPaintedLiquid() {
+    QFETCH(int, laneLeft);
+    for (int top = kRestTop; top <= kPaintedLiquidTop; top += kStepPixels) {
+      QImage page = psychrometer_;
+      QPainter(&page).drawImage(laneLeft - kPsychrometerLeft, top - kPsychrometerTop, column_);
+      for (int y = top; y <= psychrometer_picture::kLiquidBottom; ++y)
+        QVERIFY2(laneRow(page, laneLeft, y) == columnRow(column_),
+                 qPrintable(QString("top %1, row %2").arg(top).arg(y)));
+      QVERIFY(laneRow(page, laneLeft, top - 1) != columnRow(column_));
+    }
+  }
+
+  // Glass at both sides, a 10-pixel red band in the middle, the same in every row.
+  void columnRowsAreIdentical() {
+    const QList<QRgb> first = columnRow(column_);
+    for (int y = 1; y < column_.height(); ++y) QVERIFY(columnRow(column_, y) == first);
+    const int band = (kColumnWidth - kColumnBandWidth) / 2;
+    for (int x = 0; x < kColumnWidth; ++x) {
+      const QColor c = QColor(first[x]);
+      const bool red = c.red() > 100 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+      QCOMPARE(red, x >= band && x < band + kColumnBandWidth);
+    }
+  }
+
+  // ---- Results header -------------------------------------------------------------------------
+
+  void headerRulesStandOnTheirLines() {
+    QList<int> columns, rows;
+    for (int x = 0; x < header_.width(); ++x) {
+      bool black = true;
+      for (int y = 0; y < header_.height() && black; ++y) black = isBlack(header_.pixel(x, y));
+      if (black) columns.append(x + results_header::kLeft);
+    }
+    for (int y = 0; y < header_.height(); ++y) {
+      bool black = true;
+      for (int x = 0; x < header_.width() && black; ++x) black = isBlack(header_.pixel(x, y));
+      if (black) rows.append(y + results_header::kTop);
+    }
+    QCOMPARE(columns, QList<int>(results_header::kVerticalLines.begin(),
+                                 results_header::kVerticalLines.end()));
+    QCOMPARE(rows, QList<int>(results_header::kHorizontalLines.begin(),
+                              results_header::kHorizontalLines.end()));
+  }
+
+  // Each answer field stands wholly in its column's empty bottom cell, 9 pixels under the
+  // middle line.
+  void fieldsStandInTheirCells_data() {
+    QTest::addColumn<int>("column");
+    QTest::newRow("Edit_t1") << 0;
+    QTest::newRow("Edit_t2") << 1;
+    QTest::newRow("Edit_razn") << 2;
+    QTest::newRow("Edit_vlaz") << 3;
+  }
+  void fieldsStandInTheirCells() {
+    QFETCH(int, column);
+    using namespace results_header;
+    const QRect field(kFieldLefts[column], kFieldTop, kFieldWidth, kFieldHeight);
+    const QRect cell(QPoint(kVerticalLines[column] + 1, kHorizontalLines[1] + 1),
+                     QPoint(kVerticalLines[column + 1] - 1, kHorizontalLines[2] - 1));
+    QVERIFY(cell.contains(field));
+    QCOMPARE(field.top() - kHorizontalLines[1] - 1, 9);
+    QVERIFY(ink(header_, cell.translated(-kLeft, -kTop)).isEmpty());
+  }
+
+  // Each title is centred in its cell and set line by line.
+  void headerTitlesAreCentred_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("dry reading") << 0 << 4;
+    QTest::newRow("wet reading") << 1 << 4;
+    QTest::newRow("difference") << 2 << 4;
+    QTest::newRow("humidity") << 3 << 3;
+  }
+  void headerTitlesAreCentred() {
+    QFETCH(int, column);
+    QFETCH(int, lines);
+    using namespace results_header;
+    const QRect cell(QPoint(kVerticalLines[column] + 1 - kLeft, 1),
+                     QPoint(kVerticalLines[column + 1] - 1 - kLeft, kHorizontalLines[1] - 1 - kTop));
+    const QRect text = ink(header_, cell);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(cell.adjusted(3, 3, -3, -3).contains(text));
+    QVERIFY(std::abs(text.center().x() - cell.center().x()) <= 2);
+    QVERIFY(std::abs(text.center().y() - cell.center().y()) <= 4);
+    int runs = 0;
+    bool previous = false;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      const bool inked = !ink(header_, QRect(cell.left(), y, cell.width(), 1)).isEmpty();
+      if (inked && !previous) ++runs;
+      previous = inked;
+    }
+    QCOMPARE(runs, lines);
+  }
+
+  // ---- Psychrometric table --------------------------------------------------------------------
+
+  // The whole-degree columns are the program's own table, cell for cell.
+  void tableWholeDegreesAreTabVlaz() {
+    for (int row = 0; row < exercise::kTableRows; ++row)
+      for (int d = 0; d < exercise::kTableColumns; ++d) {
+        const int column = 2 * (exercise::kTableFirstDifference + d) - 1;  // 1,0 is column 1
+        QCOMPARE(humidity_table::difference(column), double(exercise::kTableFirstDifference + d));
+        QCOMPARE(tableText(humidity_table::dataCell(row, column)),
+                 QString::number(exercise::Tab_vlaz[row][d]));
+      }
+  }
+
+  void tableHalfDegrees() {
+    using namespace humidity_table;
+    QCOMPARE(tableText(dataCell(0, 0)), QString("94"));
+    QCOMPARE(tableText(dataCell(1, 0)), QString("95"));
+    for (int row = 2; row < kDataRows; ++row) {
+      QVERIFY(tableText(dataCell(row, 0)).isEmpty());
+      QVERIFY(ink(table_, dataCell(row, 0)).isEmpty());
+    }
+    for (int row = 0; row < kDataRows; ++row)
+      for (int column = 2; column < kDifferenceColumns; column += 2)
+        QCOMPARE(tableText(dataCell(row, column)),
+                 QString::number(exercise::psychrometricHumidity(exercise::kTableFirstDegree + row,
+                                                                 0.5 * (column + 1))));
+  }
+
+  void tableHeadings() {
+    using namespace humidity_table;
+    const QStringList headings = {"0,5", "1,0", "1,5", "2,0", "2,5", "3,0",
+                                  "3,5", "4,0", "4,5", "5,0", "5,5"};
+    for (int column = 0; column < kDifferenceColumns; ++column)
+      QCOMPARE(tableText(headingCell(column)), headings[column]);
+    for (int row = 0; row < kDataRows; ++row)
+      QCOMPARE(tableText(readingCell(row)), QString::number(16 + row));
+    QCOMPARE(tableText(captionCell()), QString("Разность показаний термометров , °C"));
+    QCOMPARE(tableText(unitCell()), QString("Относительная влажность, %"));
+    QCOMPARE(tableText(readingHeadCell()), QString("показ. сух.\nтерм. °C"));
+  }
+
+  // Every text stays clear of its rules, and the numbers are large enough to read.
+  void tableTextsFitTheirCells() {
+    for (const pictures::DrawnText& drawn : tableTexts_) {
+      const QRect text = ink(table_, drawn.box);
+      QVERIFY2(!text.isEmpty(), qPrintable(drawn.text));
+      QVERIFY2(drawn.box.adjusted(2, 2, -2, -2).contains(text), qPrintable(drawn.text));
+    }
+    for (int row = 0; row < humidity_table::kDataRows; ++row)
+      QVERIFY(ink(table_, humidity_table::dataCell(row, 1)).height() >= 16);
+  }
+
+  // Squeezed to the task page's width by dropping pixel columns, every vertical rule remains.
+  void tableRulesSurviveTheSqueeze() {
+    using namespace humidity_table;
+    const QImage shown = table_.scaled(kShownWidth, kHeight, Qt::IgnoreAspectRatio,
+                                       Qt::FastTransformation);
+    const int top = horizontalRule(3), bottom = horizontalRule(kHorizontalRules - 1) + kRule - 1;
+    QCOMPARE(blackColumnRuns(table_, top, bottom).size(), kVerticalRules);
+    const auto runs = blackColumnRuns(shown, top, bottom);
+    QCOMPARE(runs.size(), kVerticalRules);
+    for (int i = 0; i < kVerticalRules; ++i)
+      QVERIFY(std::abs(runs[i].first - verticalRule(i) * kShownWidth / kWidth) <= 1);
+  }
+
+  // ---- Every picture --------------------------------------------------------------------------
+
+  void doubleScaleDoublesTheSize_data() {
+    QTest::addColumn<std::function<QImage(int)>>("paint");
+    QTest::newRow("photograph") << std::function<QImage(int)>(pictures::paintPhotograph);
+    QTest::newRow("title") << std::function<QImage(int)>(pictures::paintTitle);
+    QTest::newRow("psychrometer") << std::function<QImage(int)>(pictures::paintPsychrometer);
+    QTest::newRow("column") << std::function<QImage(int)>(pictures::paintColumn);
+    QTest::newRow("results header") << std::function<QImage(int)>(pictures::paintResultsHeader);
+    QTest::newRow("table") << std::function<QImage(int)>(
+        static_cast<QImage (*)(int)>(pictures::paintHumidityTable));
+  }
+  void doubleScaleDoublesTheSize() {
+    QFETCH(std::function<QImage(int)>, paint);
+    QCOMPARE(paint(2).size(), paint(1).size() * 2);
+  }
+
+  // At double scale a mark is a 2-pixel line on the doubled row and the lane holds the column.
+  void psychrometerAtDoubleScale() {
+    const QImage big = pictures::paintPsychrometer(2);
+    const QImage bigColumn = pictures::paintColumn(2);
+    const int row = 2 * (markRow(12) - kPsychrometerTop);
+    const int x = 2 * (kDryLongMarkLeft - kPsychrometerLeft);
+    QVERIFY(isBlack(big.pixel(x, row)) && isBlack(big.pixel(x + 1, row + 1)));
+    QVERIFY(!isBlack(big.pixel(x, row - 1)) && !isBlack(big.pixel(x, row + 2)));
+    const int liquid = 2 * (kPaintedLiquidTop - kPsychrometerTop);
+    for (int dx = 0; dx < bigColumn.width(); ++dx)
+      QCOMPARE(big.pixel(2 * (kDryStripLeft - kPsychrometerLeft) + dx, liquid + 1),
+               bigColumn.pixel(dx, 0));
+  }
+};
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
