@@ -34,10 +34,11 @@ std::optional<ScreenSize> primaryScreenSize() {
 
 // The character a key press types, as a single-byte-era program would receive it: Ctrl with a
 // letter gives its control character, and keys that type nothing (Delete, arrows, Shift+Insert)
-// give none.
+// give none. Tab moves the focus before it could type anything.
 std::optional<char32_t> typedCharacter(const QKeyEvent* key) {
   if (key->key() == Qt::Key_Backspace) return kBackspace;
-  if (key->key() == Qt::Key_Delete) return std::nullopt;
+  if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+    return std::nullopt;
   const Qt::KeyboardModifiers mods = key->modifiers();
   if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key->key() >= Qt::Key_A &&
       key->key() <= Qt::Key_Z)

@@ -52,6 +52,7 @@ class TaskPageTest : public QObject {
   void pagesWorkDuringMeasurement();
   void closeDuringMeasurementWaitsForItsEnd();
   void escClosesAfterFinishDisabledTheFocusedField();
+  void tabReachesEnabledFieldsFromAnyPage();
 };
 
 void TaskPageTest::measurementShowsPromptThenOffersCheck() {
@@ -289,6 +290,24 @@ void TaskPageTest::escClosesAfterFinishDisabledTheFocusedField() {
   QCOMPARE(QApplication::focusWidget(), f.window.get());
   f.press(Qt::Key_Escape);
   QVERIFY(!f.window->isVisible());
+}
+
+void TaskPageTest::tabReachesEnabledFieldsFromAnyPage() {
+  TaskPage f;
+  f.ui().Btn_close->setFocus();
+  f.press(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), f.ui().Btn_tit);  // disabled fields are skipped
+
+  f.measure(21, 2);
+  f.ui().Btn_vopr->click();
+  f.ui().Btn_close->setFocus();
+  f.press(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), f.ui().Edit_t1);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("21"));
+  f.press(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), f.ui().Edit_t2);
+  QCOMPARE(f.ui().Edit_t1->text(), QStringLiteral("21"));  // typed unseen into the hidden page
+  QCOMPARE(f.ui().GB2->width(), 0);
 }
 
 QTEST_MAIN(TaskPageTest)
