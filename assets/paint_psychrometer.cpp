@@ -27,16 +27,26 @@ struct Thermometer {
   double centreX() const { return (tubeLeft + tubeRight + 1) / 2.0; }
 };
 
-constexpr Thermometer kDry{geometry::kDryTubeLeft,      geometry::kDryTubeRight,
-                           geometry::kDryStripLeft,     geometry::kDryStripRight,
-                           geometry::kDryLongMarkLeft,  geometry::kDryLongMarkRight,
-                           geometry::kDryShortMarkLeft, geometry::kDryShortMarkRight,
-                           false,                       "СУХ."};
-constexpr Thermometer kWet{geometry::kWetTubeLeft,      geometry::kWetTubeRight,
-                           geometry::kWetStripLeft,     geometry::kWetStripRight,
-                           geometry::kWetLongMarkLeft,  geometry::kWetLongMarkRight,
-                           geometry::kWetShortMarkLeft, geometry::kWetShortMarkRight,
-                           true,                        "УВЛАЖН."};
+constexpr Thermometer kDry{.tubeLeft = geometry::kDryTubeLeft,
+                           .tubeRight = geometry::kDryTubeRight,
+                           .laneLeft = geometry::kDryStripLeft,
+                           .laneRight = geometry::kDryStripRight,
+                           .longMarkLeft = geometry::kDryLongMarkLeft,
+                           .longMarkRight = geometry::kDryLongMarkRight,
+                           .shortMarkLeft = geometry::kDryShortMarkLeft,
+                           .shortMarkRight = geometry::kDryShortMarkRight,
+                           .wet = false,
+                           .label = "СУХ."};
+constexpr Thermometer kWet{.tubeLeft = geometry::kWetTubeLeft,
+                           .tubeRight = geometry::kWetTubeRight,
+                           .laneLeft = geometry::kWetStripLeft,
+                           .laneRight = geometry::kWetStripRight,
+                           .longMarkLeft = geometry::kWetLongMarkLeft,
+                           .longMarkRight = geometry::kWetLongMarkRight,
+                           .shortMarkLeft = geometry::kWetShortMarkLeft,
+                           .shortMarkRight = geometry::kWetShortMarkRight,
+                           .wet = true,
+                           .label = "УВЛАЖН."};
 
 // Layout, in task-page pixels like the geometry it is built around.
 constexpr QRect kCard(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,

@@ -44,9 +44,8 @@ constexpr int kBoreWallDarkening = 18;
 
 // The liquid is a thin cylinder too: dark edges and a highlight on the lit side.
 constexpr std::array<QRgb, geometry::kColumnBandWidth> kLiquid = {
-    qRgb(128, 0, 0),   qRgb(176, 6, 6),   qRgb(214, 40, 34), qRgb(236, 86, 74),
-    qRgb(222, 34, 28), qRgb(208, 18, 18), qRgb(200, 14, 14), qRgb(188, 10, 10),
-    qRgb(166, 4, 4),   qRgb(126, 0, 0),
+    qRgb(128, 0, 0),   qRgb(176, 6, 6),   qRgb(214, 40, 34), qRgb(236, 86, 74), qRgb(222, 34, 28),
+    qRgb(208, 18, 18), qRgb(200, 14, 14), qRgb(188, 10, 10), qRgb(166, 4, 4),   qRgb(126, 0, 0),
 };
 
 int interpolate(int from, int to, int step, int steps) {

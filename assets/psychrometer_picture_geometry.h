@@ -10,7 +10,8 @@ namespace psychrometer_picture {
 inline constexpr int kLiquidBottom = 639;
 
 // The lowest column (its top where the painted liquid starts) must end above the ring.
-inline constexpr int kLowestColumnBottom = geometry::kPaintedLiquidTop + geometry::kColumnHeight - 1;
+inline constexpr int kLowestColumnBottom =
+    geometry::kPaintedLiquidTop + geometry::kColumnHeight - 1;
 static_assert(kLowestColumnBottom <= kLiquidBottom);
 
 // The degree numbers stand in one column between the two scales.
@@ -19,8 +20,9 @@ inline constexpr int kNumbersRight = geometry::kWetLongMarkLeft - 1;
 
 // The short marks run two steps past each end of the scale.
 inline constexpr int kFirstShortMarkRow =
-    geometry::markRow(geometry::kHighestDegree) - geometry::kShortMarksBeyondEachEnd * geometry::kStepPixels;
-inline constexpr int kLastShortMarkRow =
-    geometry::markRow(geometry::kLowestDegree) + geometry::kShortMarksBeyondEachEnd * geometry::kStepPixels;
+    geometry::markRow(geometry::kHighestDegree) -
+    geometry::kShortMarksBeyondEachEnd * geometry::kStepPixels;
+inline constexpr int kLastShortMarkRow = geometry::markRow(geometry::kLowestDegree) +
+                                         geometry::kShortMarksBeyondEachEnd * geometry::kStepPixels;
 
 }  // namespace psychrometer_picture

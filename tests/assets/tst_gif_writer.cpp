@@ -118,7 +118,8 @@ class TestGifWriter : public QObject {
           QCOMPARE(got, want);  // black, white and the flat red
           continue;
         }
-        const int errors[] = {std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+        const int errors[] = {std::abs(qRed(got) - qRed(want)),
+                              std::abs(qGreen(got) - qGreen(want)),
                               std::abs(qBlue(got) - qBlue(want))};
         for (int error : errors) {
           worst = std::max(worst, error);

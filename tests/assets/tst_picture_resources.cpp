@@ -52,8 +52,8 @@ class TestPictureResources : public QObject {
     QTest::addColumn<QImage>("painted");
     QTest::addColumn<int>("tolerance");
     QTest::newRow("column") << ":/pictures/column.gif" << pictures::paintColumn(1) << 0;
-    QTest::newRow("results header") << ":/pictures/image4.gif" << pictures::paintResultsHeader(1)
-                                    << 0;
+    QTest::newRow("results header")
+        << ":/pictures/image4.gif" << pictures::paintResultsHeader(1) << 0;
     QTest::newRow("table") << ":/pictures/image5.gif" << pictures::paintHumidityTable(1) << 0;
     QTest::newRow("psychrometer") << ":/pictures/image3.gif" << pictures::paintPsychrometer(1)
                                   << 16;
@@ -67,9 +67,9 @@ class TestPictureResources : public QObject {
     for (int y = 0; y < painted.height(); ++y)
       for (int x = 0; x < painted.width(); ++x) {
         const QRgb want = painted.pixel(x, y), got = shipped.pixel(x, y);
-        const int error = std::max({std::abs(qRed(want) - qRed(got)),
-                                    std::abs(qGreen(want) - qGreen(got)),
-                                    std::abs(qBlue(want) - qBlue(got))});
+        const int error =
+            std::max({std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                      std::abs(qBlue(want) - qBlue(got))});
         QVERIFY2(error <= tolerance && (want != qRgb(0, 0, 0) || got == want),
                  qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
       }

@@ -1,5 +1,4 @@
 #include <QImage>
-#include <QMap>
 #include <QPainter>
 #include <QtTest>
 
@@ -30,7 +29,8 @@ QRgb pagePixel(const QImage& psychrometer, int x, int y) {
 // The row of a lane (where a column lies) at a task-page row.
 QList<QRgb> laneRow(const QImage& psychrometer, int laneLeft, int y) {
   QList<QRgb> row;
-  for (int x = laneLeft; x < laneLeft + kColumnWidth; ++x) row.append(pagePixel(psychrometer, x, y));
+  for (int x = laneLeft; x < laneLeft + kColumnWidth; ++x)
+    row.append(pagePixel(psychrometer, x, y));
   return row;
 }
 
@@ -120,12 +120,14 @@ class TestPictures : public QObject {
       const int row = markRow(degree);
       for (int x = longLeft; x <= longRight; ++x)
         if (!inLane(x, laneLeft, laneRight))
-          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)), qPrintable(QString("%1 °C, x %2").arg(degree).arg(x)));
+          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
+                   qPrintable(QString("%1 °C, x %2").arg(degree).arg(x)));
       QVERIFY(!isBlack(pagePixel(psychrometer_, longLeft - 1, row)));
       QVERIFY(!isBlack(pagePixel(psychrometer_, longRight + 1, row)));
       for (int x : {longLeft, longRight})
         for (int y : {row - 1, row + 1})
-          QVERIFY2(!isBlack(pagePixel(psychrometer_, x, y)), qPrintable(QString("%1 °C").arg(degree)));
+          QVERIFY2(!isBlack(pagePixel(psychrometer_, x, y)),
+                   qPrintable(QString("%1 °C").arg(degree)));
     }
   }
 
@@ -141,9 +143,11 @@ class TestPictures : public QObject {
     for (int row = first; row <= last; row += kStepPixels) {
       for (int x = shortLeft; x <= shortRight; ++x)
         if (!inLane(x, laneLeft, laneRight))
-          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)), qPrintable(QString("row %1, x %2").arg(row).arg(x)));
+          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
+                   qPrintable(QString("row %1, x %2").arg(row).arg(x)));
       for (int y = row + 1; y < row + kStepPixels && y < last; ++y)
-        QVERIFY2(!isBlack(pagePixel(psychrometer_, shortLeft, y)), qPrintable(QString("row %1").arg(y)));
+        QVERIFY2(!isBlack(pagePixel(psychrometer_, shortLeft, y)),
+                 qPrintable(QString("row %1").arg(y)));
       const bool whole = row >= markRow(kHighestDegree) && row <= markRow(kLowestDegree) &&
                          (row - markRow(kHighestDegree)) % kPixelsPerDegree == 0;
       if (!whole) {
@@ -186,6 +190,32 @@ class TestPictures : public QObject {
         QVERIFY2(laneRow(page, laneLeft, y) == columnRow(column_),
                  qPrintable(QString("top %1, row %2").arg(top).arg(y)));
       QVERIFY(laneRow(page, laneLeft, top - 1) != columnRow(column_));
+    }
+  }
+
+  // A number on every even degree, centred on its mark, and none on the odd ones.
+  void numbersStandOnEvenMarks() {
+    const int left = kDryLongMarkRight + 1, right = kWetLongMarkLeft - 1;
+    auto inkRows = [&](int from, int to) {
+      QList<int> rows;
+      for (int y = from; y <= to; ++y)
+        for (int x = left; x <= right; ++x)
+          if (qGray(pagePixel(psychrometer_, x, y)) < 128) {
+            rows.append(y);
+            break;
+          }
+      return rows;
+    };
+    for (int degree = kLowestDegree; degree <= kHighestDegree; ++degree) {
+      const int mark = markRow(degree);
+      if (degree % 2) {
+        QVERIFY2(inkRows(mark - 3, mark + 3).isEmpty(), qPrintable(QString("%1 °C").arg(degree)));
+        continue;
+      }
+      const QList<int> rows = inkRows(mark - kPixelsPerDegree / 2, mark + kPixelsPerDegree / 2);
+      QVERIFY2(rows.size() >= 8, qPrintable(QString("%1 °C").arg(degree)));
+      const double middle = (rows.first() + rows.last() + 1) / 2.0;
+      QVERIFY2(std::abs(middle - (mark + 0.5)) <= 1, qPrintable(QString("%1 °C").arg(degree)));
     }
   }
 
@@ -254,8 +284,9 @@ class TestPictures : public QObject {
     QFETCH(int, column);
     QFETCH(int, lines);
     using namespace results_header;
-    const QRect cell(QPoint(kVerticalLines[column] + 1 - kLeft, 1),
-                     QPoint(kVerticalLines[column + 1] - 1 - kLeft, kHorizontalLines[1] - 1 - kTop));
+    const QRect cell(
+        QPoint(kVerticalLines[column] + 1 - kLeft, 1),
+        QPoint(kVerticalLines[column + 1] - 1 - kLeft, kHorizontalLines[1] - 1 - kTop));
     const QRect text = ink(header_, cell);
     QVERIFY(!text.isEmpty());
     QVERIFY(cell.adjusted(3, 3, -3, -3).contains(text));
@@ -326,8 +357,8 @@ class TestPictures : public QObject {
   // Squeezed to the task page's width by dropping pixel columns, every vertical rule remains.
   void tableRulesSurviveTheSqueeze() {
     using namespace humidity_table;
-    const QImage shown = table_.scaled(kShownWidth, kHeight, Qt::IgnoreAspectRatio,
-                                       Qt::FastTransformation);
+    const QImage shown =
+        table_.scaled(kShownWidth, kHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const int top = horizontalRule(3), bottom = horizontalRule(kHorizontalRules - 1) + kRule - 1;
     QCOMPARE(blackColumnRuns(table_, top, bottom).size(), kVerticalRules);
     const auto runs = blackColumnRuns(shown, top, bottom);
