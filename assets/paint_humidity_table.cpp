@@ -19,8 +19,8 @@ constexpr std::array kFirstColumnValues = {94, 95};
 constexpr int kCaptionPixels = 22;
 constexpr int kHeadingPixels = 22;
 constexpr int kNumberPixels = 24;
-constexpr int kReadingHeadPixels = 17;
-constexpr double kReadingHeadPitch = 22;
+constexpr int kReadingHeadPixels = 19;
+constexpr double kReadingHeadPitch = 23;
 
 QString cellText(int row, int column) {
   if ((column + 1) % 2 == 0) {  // a whole degree: the program's own table

@@ -84,8 +84,6 @@ QImage newPicture(QSize size, int scale, QColor background) {
   return picture;
 }
 
-int tubeWidth() { return kTubeWidth; }
-
 QRgb tubeGlassColour(int offset) {
   Q_ASSERT(offset >= 0 && offset < kTubeWidth);
   std::size_t next = 1;
@@ -105,13 +103,10 @@ QRgb tubeGlassColour(int offset) {
   return qRgb(red, green, blue);
 }
 
-bool isLiquidBand(int columnX) {
-  return columnX >= kBandInColumn && columnX < kBandInColumn + geometry::kColumnBandWidth;
-}
-
 QRgb columnColour(int x) {
   Q_ASSERT(x >= 0 && x < geometry::kColumnWidth);
-  if (isLiquidBand(x)) return kLiquid[static_cast<std::size_t>(x - kBandInColumn)];
+  const bool liquid = x >= kBandInColumn && x < kBandInColumn + geometry::kColumnBandWidth;
+  if (liquid) return kLiquid[static_cast<std::size_t>(x - kBandInColumn)];
   return tubeGlassColour(kColumnInTube + x);
 }
 

@@ -31,12 +31,10 @@ void drawTextCentredAt(QPainter& painter, QPointF centre, const QString& text);
 QImage newPicture(QSize size, int scale, QColor background);
 
 // One row of a thermometer tube, from its left wall (offset 0) to its right wall: empty glass.
-int tubeWidth();
 QRgb tubeGlassColour(int offset);
 
 // One row of the liquid column picture, x = 0 .. kColumnWidth - 1: glass with the liquid band.
 // The psychrometer paints its fixed liquid with these same pixels, so the two join seamlessly.
 QRgb columnColour(int x);
-bool isLiquidBand(int columnX);
 
 }  // namespace pictures
