@@ -49,8 +49,11 @@ constexpr Thermometer kWet{.tubeLeft = geometry::kWetTubeLeft,
                            .label = "УВЛАЖН."};
 
 // Layout, in task-page pixels like the geometry it is built around.
-constexpr QRect kCard(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
-                      geometry::kPsychrometerWidth, geometry::kPsychrometerHeight);
+constexpr QRect kPicture(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
+                         geometry::kPsychrometerWidth, geometry::kPsychrometerHeight);
+// The page's title reaches a few rows into the picture; the card starts below its descenders.
+constexpr int kTitleClearance = 4;
+constexpr QRect kCard = kPicture.adjusted(0, kTitleClearance, 0, 0);
 constexpr QRect kPanel = kCard.adjusted(6, 6, -6, -6);
 constexpr int kBevel = 2;
 constexpr int kHeadingRow = 58;
@@ -272,11 +275,12 @@ void drawNumbers(QPainter& painter) {
 }  // namespace
 
 QImage paintPsychrometer(int scale) {
-  QImage picture = newPicture(kCard.size(), scale, kTeal);
+  QImage picture = newPicture(kPicture.size(), scale, Qt::white);
   QPainter painter(&picture);
   painter.scale(scale, scale);
-  painter.translate(-kCard.topLeft());  // draw in task-page pixels, as the geometry is given
+  painter.translate(-kPicture.topLeft());  // draw in task-page pixels, as the geometry is given
 
+  painter.fillRect(kCard, kTeal);
   drawCard(painter);
   drawPanel(painter);
   drawHeadings(painter);
