@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStyleFactory>
+#include <memory>
 
 #include "Unit1.h"
 #include "qt_scheduler.h"
@@ -16,8 +17,11 @@ int main(int argc, char* argv[]) {
   QtScheduler scheduler;
   exercise::ClockSeededRandom random;
 
-  TmainForm window(*screenMode, scheduler, random);
-  ShutdownSignals closeOnSignals(&window);
-  window.show();
-  return application.exec();
+  auto window = std::make_unique<TmainForm>(*screenMode, scheduler, random);
+  ShutdownSignals closeOnSignals(window.get());
+  window->show();
+  const int status = application.exec();
+  // The window restores the screen mode as it goes; until then a signal still only closes it.
+  window.reset();
+  return status;
 }
