@@ -8,6 +8,8 @@
 #include <QPainter>
 
 #include "description_widgets.h"
+#include "psychrometer_geometry.h"
+#include "results_header_geometry.h"
 #include "window_fixture.h"
 
 namespace {
@@ -55,6 +57,7 @@ class WindowDescription : public QObject {
   void tabOrderRunsThroughButtonsThenFields();
   void everyTextFitsItsControl();
   void windowFrame();
+  void picturesAndControlsShareTheirGeometry();
 };
 
 void WindowDescription::controlStandsWhereDescribed_data() {
@@ -219,6 +222,29 @@ void WindowDescription::windowFrame() {
   QCOMPARE(f.window->palette().color(QPalette::Window), QColor(Qt::white));
   QCOMPARE(f.ui().GB2->palette().color(QPalette::Window), QColor(Qt::white));
   QVERIFY(f.ui().GB2->autoFillBackground());
+}
+
+// The pictures are drawn for the places the layout gives the controls beside and over them.
+void WindowDescription::picturesAndControlsShareTheirGeometry() {
+  WindowFixture f;
+  Ui::TmainForm& ui = f.ui();
+  QCOMPARE(ui.Image3->geometry(), QRect(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
+                                        geometry::kPsychrometerWidth, geometry::kPsychrometerHeight));
+  QCOMPARE(ui.Image3->picture().size(), ui.Image3->size());
+  for (auto [column, left] : {std::pair{ui.Img_t1, geometry::kDryColumnLeft}, {ui.Img_t2, geometry::kWetColumnLeft}}) {
+    QCOMPARE(column->geometry(), QRect(left, geometry::kRestTop, geometry::kColumnWidth, geometry::kColumnHeight));
+    QCOMPARE(column->picture().size(), column->size());
+  }
+  QCOMPARE(ui.Image4->geometry(), QRect(results_header::kLeft, results_header::kTop, results_header::kWidth,
+                                        results_header::kHeight));
+  QCOMPARE(ui.Image4->picture().size(), ui.Image4->size());
+  const std::array<QLineEdit*, 4> fields = {ui.Edit_t1, ui.Edit_t2, ui.Edit_razn, ui.Edit_vlaz};
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    QCOMPARE(fields[i]->geometry(), QRect(results_header::kFieldLefts[i], results_header::kFieldTop,
+                                          results_header::kFieldWidth, results_header::kFieldHeight));
+  QCOMPARE(ui.Image5->picture().size(), QSize(686, 462));  // shown squeezed into 681 x 462
+  QCOMPARE(ui.Image1->picture().size(), ui.Image1->size());
+  QCOMPARE(ui.Image2->picture().size(), ui.Image2->size());
 }
 
 QTEST_MAIN(WindowDescription)
