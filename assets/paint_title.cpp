@@ -1,6 +1,7 @@
 // The title page's heading: bevelled blue lettering with a white halo and a soft grey shadow.
 // The picture ends up as a GIF with one see-through colour, so every pixel is either fully
 // opaque or fully clear; the soft edges are blended against the page's white instead of alpha.
+#include "painter_support.h"
 #include "pictures.h"
 
 #include <QFont>
@@ -29,7 +30,7 @@ const QColor bevelLight{150, 190, 255};
 const QColor bevelDark{8, 30, 110};
 
 QPainterPath titlePath(int scale) {
-  QFont font(QStringLiteral("Liberation Sans"));
+  QFont font(QString::fromLatin1(pictures::kFontFamily));
   font.setBold(true);
   font.setPixelSize(letterPixelSize * scale);
   font.setHintingPreference(QFont::PreferNoHinting);  // the same shapes at every scale
