@@ -2,35 +2,18 @@
 
 #include <QSaveFile>
 
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h expects FILE and size_t to be declared already
 #include <cstdlib>
 
-#include <jpeglib.h>
+#include "jpeg_error_trap.h"
 
 namespace {
-
-// libjpeg reports a fatal error by calling error_exit, whose default ends the process;
-// ours jumps back to the caller instead.
-struct ErrorTrap {
-  jpeg_error_mgr manager;  // first, so that cinfo->err points at the whole trap
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpBack(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
-}
-
-void stayQuiet(j_common_ptr) {}
 
 // Only C objects live in this frame, so the longjmp skips no destructor.
 // On success *buffer holds `*size` bytes allocated by libjpeg with malloc.
 bool compress(const QImage& rgb, int quality, unsigned char** buffer, unsigned long* size) {
   jpeg_compress_struct info{};  // zeroed, so destroying it is safe even before it was created
-  ErrorTrap trap;
-  info.err = jpeg_std_error(&trap.manager);
-  trap.manager.error_exit = jumpBack;
-  trap.manager.output_message = stayQuiet;
+  JpegErrorTrap trap;
+  info.err = trap.install();
   if (setjmp(trap.jump)) {
     jpeg_destroy_compress(&info);
     return false;

@@ -2,31 +2,16 @@
 
 #include <QFile>
 
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h expects FILE and size_t to be declared already
-
-#include <jpeglib.h>
+#include "jpeg_error_trap.h"
 
 namespace {
-
-// libjpeg's default error_exit ends the process; ours jumps back so the decoder can give up.
-struct ErrorTrap {
-  jpeg_error_mgr manager;  // first, so that cinfo->err points at the whole trap
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpBack(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
-}
 
 // Level -1 is a warning about damaged data (e.g. a truncated stream padded with grey): we would
 // rather show nothing than a half-grey photograph. Higher levels are trace chatter.
 void failOnWarning(j_common_ptr info, int level) {
   if (level < 0)
-    jumpBack(info);
+    JpegErrorTrap::jumpBack(info);
 }
-
-void stayQuiet(j_common_ptr) {}
 
 // Picks the output colour space libjpeg should convert to; false when we do not show this kind.
 // Greyscale stays one channel: the 6b interface does not promise grey-to-RGB conversion.
@@ -58,11 +43,9 @@ bool sizeIsSane(JDIMENSION width, JDIMENSION height) {
 // the image belongs to the caller, who drops it when this fails.
 bool decompress(const QByteArray& data, QImage& image) {
   jpeg_decompress_struct info{};  // zeroed, so destroying it is safe even before it was created
-  ErrorTrap trap;
-  info.err = jpeg_std_error(&trap.manager);
-  trap.manager.error_exit = jumpBack;
+  JpegErrorTrap trap;
+  info.err = trap.install();
   trap.manager.emit_message = failOnWarning;
-  trap.manager.output_message = stayQuiet;
   if (setjmp(trap.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
