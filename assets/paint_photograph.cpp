@@ -371,22 +371,26 @@ DropPoint inDropFrame(const Drop& drop, float ux, float uy) {
   return {px, py, std::hypot(px, py)};
 }
 
+// Calls visit(x, y, q) for every canvas pixel within `reach` units of the drop's centre, with
+// q the pixel in the drop's own frame.
+template <typename Visit>
+void forPixelsAround(const Canvas& canvas, const Drop& drop, float reach, Visit visit) {
+  const int x0 = std::max(0, static_cast<int>((drop.x - reach) * canvas.scale));
+  const int x1 = std::min(canvas.width - 1, static_cast<int>((drop.x + reach) * canvas.scale));
+  const int y0 = std::max(0, static_cast<int>((drop.y - reach) * canvas.scale));
+  const int y1 = std::min(canvas.height - 1, static_cast<int>((drop.y + reach) * canvas.scale));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) visit(x, y, inDropFrame(drop, canvas.unitsX(x), canvas.unitsY(y)));
+}
+
 // A soft shadow on the side away from the light, under every drop.
 void shadeUnderDrops(Canvas& canvas, const std::vector<Drop>& drops) {
-  for (const Drop& drop : drops) {
-    const float reach = drop.radius * drop.stretch * 1.8f;
-    const int x0 = std::max(0, static_cast<int>((drop.x - reach) * canvas.scale));
-    const int x1 = std::min(canvas.width - 1, static_cast<int>((drop.x + reach) * canvas.scale));
-    const int y0 = std::max(0, static_cast<int>((drop.y - reach) * canvas.scale));
-    const int y1 = std::min(canvas.height - 1, static_cast<int>((drop.y + reach) * canvas.scale));
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const DropPoint q = inDropFrame(drop, canvas.unitsX(x), canvas.unitsY(y));
-        const float offset = std::hypot(q.x - 0.32f, q.y - 0.38f);
-        const float shadow = 1 - smoothstep(0.7f, 1.25f, offset);
-        canvas.at(x, y) = canvas.at(x, y) * (1 - 0.55f * shadow);
-      }
-  }
+  for (const Drop& drop : drops)
+    forPixelsAround(canvas, drop, drop.radius * drop.stretch * 1.8f, [&](int x, int y, const DropPoint& q) {
+      const float offset = std::hypot(q.x - 0.32f, q.y - 0.38f);
+      const float shadow = 1 - smoothstep(0.7f, 1.25f, offset);
+      canvas.at(x, y) = canvas.at(x, y) * (1 - 0.55f * shadow);
+    });
 }
 
 // What the drop shows at a point of its own frame: the leaf beneath, magnified by the lens and
@@ -412,20 +416,11 @@ Rgb lookThroughDrop(const Canvas& leaf, const Drop& drop, const DropPoint& q) {
 }
 
 void paintDrops(Canvas& canvas, const Canvas& leaf, const std::vector<Drop>& drops) {
-  for (const Drop& drop : drops) {
-    const float reach = drop.radius * drop.stretch + 1;
-    const int x0 = std::max(0, static_cast<int>((drop.x - reach) * canvas.scale));
-    const int x1 = std::min(canvas.width - 1, static_cast<int>((drop.x + reach) * canvas.scale));
-    const int y0 = std::max(0, static_cast<int>((drop.y - reach) * canvas.scale));
-    const int y1 = std::min(canvas.height - 1, static_cast<int>((drop.y + reach) * canvas.scale));
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const DropPoint q = inDropFrame(drop, canvas.unitsX(x), canvas.unitsY(y));
-        const float coverage = std::clamp((1 - q.rho) * drop.radius * canvas.scale + 0.5f, 0.0f, 1.0f);
-        if (coverage > 0)
-          canvas.at(x, y) = mix(canvas.at(x, y), lookThroughDrop(leaf, drop, q), coverage);
-      }
-  }
+  for (const Drop& drop : drops)
+    forPixelsAround(canvas, drop, drop.radius * drop.stretch + 1, [&](int x, int y, const DropPoint& q) {
+      const float coverage = std::clamp((1 - q.rho) * drop.radius * canvas.scale + 0.5f, 0.0f, 1.0f);
+      if (coverage > 0) canvas.at(x, y) = mix(canvas.at(x, y), lookThroughDrop(leaf, drop, q), coverage);
+    });
 }
 
 // --- finishing -----------------------------------------------------------------------------
