@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and everyday commands on Debian 12. `make run` and `make test` install what is missing.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)

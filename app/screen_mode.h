@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@ class ScreenMode {
 class NoScreenMode final : public ScreenMode {
  public:
   std::optional<ScreenSize> currentSize() override { return std::nullopt; }
-  std::optional<ScreenSize> SetResolution(std::uint16_t, std::uint16_t) override { return std::nullopt; }
+  std::optional<ScreenSize> SetResolution(std::uint16_t, std::uint16_t) override {
+    return std::nullopt;
+  }
 };
 
 // Chooses the real switcher for this session: XRandR on an X11 display, nothing elsewhere.

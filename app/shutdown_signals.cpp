@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shutdown_signals.h"
 
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xrandr_screen_mode.h"
 
 #include <X11/Xlib.h>
@@ -47,7 +48,9 @@ class ServerGrab {
 template <auto release>
 struct Releaser {
   template <typename T>
-  void operator()(T* p) const { release(p); }
+  void operator()(T* p) const {
+    release(p);
+  }
 };
 using Resources = std::unique_ptr<XRRScreenResources, Releaser<XRRFreeScreenResources>>;
 using OutputInfo = std::unique_ptr<XRROutputInfo, Releaser<XRRFreeOutputInfo>>;
@@ -161,10 +164,9 @@ std::optional<unsigned long> chooseMode(const std::vector<ModeChoice>& sameSize,
       if (std::abs(mode.refreshHz - *currentRefreshHz) < 0.01) return mode.id;
   for (const ModeChoice& mode : sameSize)
     if (mode.preferred) return mode.id;
-  return std::max_element(sameSize.begin(), sameSize.end(),
-                          [](const ModeChoice& a, const ModeChoice& b) {
-                            return a.refreshHz < b.refreshHz;
-                          })
+  return std::max_element(
+             sameSize.begin(), sameSize.end(),
+             [](const ModeChoice& a, const ModeChoice& b) { return a.refreshHz < b.refreshHz; })
       ->id;
 }
 
@@ -242,10 +244,9 @@ void XRandrScreenMode::switchTo(ScreenSize wanted) {
   const ScreenSize meanwhile = largerOfEach(*before, *after);
   if (meanwhile != *before) setScreenSize(meanwhile);
   const XRRCrtcInfo& crtc = *target->crtc;
-  const bool switched =
-      XRRSetCrtcConfig(display_, target->resources.get(), target->output->crtc, CurrentTime,
-                       crtc.x, crtc.y, *mode, crtc.rotation, crtc.outputs,
-                       crtc.noutput) == RRSetConfigSuccess;
+  const bool switched = XRRSetCrtcConfig(display_, target->resources.get(), target->output->crtc,
+                                         CurrentTime, crtc.x, crtc.y, *mode, crtc.rotation,
+                                         crtc.outputs, crtc.noutput) == RRSetConfigSuccess;
   const ScreenSize settled = switched ? *after : *before;
   if (settled != meanwhile) setScreenSize(settled);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // draw_pictures <output-dir> <font-dir>: draws the window's pictures into <output-dir> at the
 // build, with the fonts found in <font-dir>. The same sources give the same bytes every run.
 #include <QDir>

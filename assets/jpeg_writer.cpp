@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jpeg_writer.h"
 
 #include <QSaveFile>
@@ -40,8 +41,7 @@ bool compress(const QImage& rgb, int quality, unsigned char** buffer, unsigned l
 }  // namespace
 
 bool writeJpeg(const QImage& image, const QString& path, int quality) {
-  if (image.isNull())
-    return false;
+  if (image.isNull()) return false;
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title page's photograph: a macro shot of a wet green leaf on black, rendered per pixel.
 // Everything is laid out in the picture's own 276 x 176 units and evaluated at each output
 // pixel's centre, so every scale draws the same picture. The noise is a hash of the position,
@@ -40,8 +41,8 @@ std::uint32_t hash(std::uint32_t x) {
 }
 
 float hash01(int x, int y, std::uint32_t seed) {
-  const std::uint32_t h =
-      hash(static_cast<std::uint32_t>(x) * 0x9e3779b1U ^ hash(static_cast<std::uint32_t>(y) ^ seed));
+  const std::uint32_t h = hash(static_cast<std::uint32_t>(x) * 0x9e3779b1U ^
+                               hash(static_cast<std::uint32_t>(y) ^ seed));
   return static_cast<float>(h >> 8) / static_cast<float>(1 << 24);
 }
 
@@ -119,8 +120,7 @@ std::vector<float> gaussianKernel(float sigma) {
     kernel[std::size_t(i + radius)] = weight;
     total += weight;
   }
-  for (float& weight : kernel)
-    weight /= total;
+  for (float& weight : kernel) weight /= total;
   return kernel;
 }
 
@@ -154,8 +154,7 @@ void blurCanvas(Canvas& canvas, float sigma) {
   }
   for (std::vector<float>* plane : {&red, &green, &blue})
     blurPlane(*plane, canvas.width, canvas.height, sigma);
-  for (std::size_t i = 0; i < red.size(); ++i)
-    canvas.pixels[i] = {red[i], green[i], blue[i]};
+  for (std::size_t i = 0; i < red.size(); ++i) canvas.pixels[i] = {red[i], green[i], blue[i]};
 }
 
 // --- the leaf in focus ---------------------------------------------------------------------
@@ -192,17 +191,17 @@ LeafPoint leafPoint(float x, float y) {
 float sideVeinDistance(const LeafPoint& p) {
   const float side = std::abs(p.across);
   const float wobble = 0.4f * (valueNoise(p.along / 31, p.across / 19, 5) - 0.5f);
-  const float phase = (p.along - 1.15f * side - 0.5f * side * side / std::max(p.halfWidth, 1.0f)) /
-                          veinSpacing +
-                      (p.across < 0 ? 0.5f : 0.0f) + wobble;
+  const float phase =
+      (p.along - 1.15f * side - 0.5f * side * side / std::max(p.halfWidth, 1.0f)) / veinSpacing +
+      (p.across < 0 ? 0.5f : 0.0f) + wobble;
   const float f = phase - std::floor(phase);
   return std::min(f, 1 - f) * veinSpacing * 0.75f;  // 0.75: the veins cross the axis obliquely
 }
 
 struct LeafSurface {
-  float height;   // relief, in picture units
-  float vein;     // 0..1, how much vein tissue colours the point
-  float inside;   // distance inside the margin, negative outside the leaf
+  float height;  // relief, in picture units
+  float vein;    // 0..1, how much vein tissue colours the point
+  float inside;  // distance inside the margin, negative outside the leaf
 };
 
 LeafSurface leafSurface(float x, float y) {
@@ -211,7 +210,8 @@ LeafSurface leafSurface(float x, float y) {
   const float u = std::clamp(p.across / hw, -1.0f, 1.0f);
   const float midribWidth = 0.9f + 1.5f * std::clamp(1 - p.along / 300, 0.0f, 1.0f);
   const float midrib = std::exp(-std::pow(p.across / midribWidth, 2.0f));
-  const float veinReach = smoothstep(0.95f, 0.55f, std::abs(u)) * smoothstep(0.0f, 4.0f, std::abs(p.across));
+  const float veinReach =
+      smoothstep(0.95f, 0.55f, std::abs(u)) * smoothstep(0.0f, 4.0f, std::abs(p.across));
   const float veinDistance = sideVeinDistance(p);
   const float sideVein = std::exp(-std::pow(veinDistance / 0.8f, 2.0f)) * veinReach;
   // Between the veins the blade puffs up a little, which is what makes it read as a leaf.
@@ -264,16 +264,17 @@ void paintLeaf(Canvas& canvas) {
     for (int x = 0; x < w; ++x) {
       const LeafSurface& s = surfaces[std::size_t(y) * w + x];
       const float coverage = std::clamp(s.inside * canvas.scale + 0.5f, 0.0f, 1.0f);
-      if (coverage <= 0)
-        continue;
+      if (coverage <= 0) continue;
       const float gx = (heightAt(x + 1, y) - heightAt(x - 1, y)) * canvas.scale / 2;
       const float gy = (heightAt(x, y + 1) - heightAt(x, y - 1)) * canvas.scale / 2;
       const Light n = normalised(-gx, -gy, 1);
       const float diffuse = std::max(0.0f, n.x * light.x + n.y * light.y + n.z * light.z);
       const float facing = std::max(0.0f, n.x * halfway.x + n.y * halfway.y + n.z * halfway.z);
       const float ux = canvas.unitsX(x), uy = canvas.unitsY(y);
-      const float wetness = 0.4f + fractalNoise(ux / 30, uy / 30, 47, 2);  // a film of water, thicker in places
-      const float specular = wetness * (0.45f * std::pow(facing, 60.0f) + 0.09f * std::pow(facing, 6.0f));
+      const float wetness =
+          0.4f + fractalNoise(ux / 30, uy / 30, 47, 2);  // a film of water, thicker in places
+      const float specular =
+          wetness * (0.45f * std::pow(facing, 60.0f) + 0.09f * std::pow(facing, 6.0f));
       const Rgb lit = leafAlbedo(ux, uy, s) * (0.28f + 0.95f * diffuse) + sheen * specular;
       Rgb& pixel = canvas.at(x, y);
       pixel = mix(pixel, lit, coverage);
@@ -301,8 +302,10 @@ void paintBlurredPaleLeaf(Canvas& canvas) {
       const float along = (dx * c + dy * s) / paleLeafHalfLength;
       const float across = (-dx * s + dy * c) / paleLeafHalfWidth;
       // Pointed at both ends and broadest behind the middle, like the leaf in focus.
-      const float halfWidth = std::pow(std::max(0.0f, 1 - along * along), 0.8f) * (1 - 0.2f * along);
-      const float a = std::clamp((halfWidth - std::abs(across)) * paleLeafHalfWidth * canvas.scale, 0.0f, 1.0f);
+      const float halfWidth =
+          std::pow(std::max(0.0f, 1 - along * along), 0.8f) * (1 - 0.2f * along);
+      const float a =
+          std::clamp((halfWidth - std::abs(across)) * paleLeafHalfWidth * canvas.scale, 0.0f, 1.0f);
       const float offAxis = std::min(1.0f, std::abs(across - 0.15f) / std::max(halfWidth, 0.01f));
       const Rgb colour = mix(middle, edge, offAxis * offAxis) *
                          (1 - 0.15f * std::exp(-std::pow(across * 12, 2.0f)));  // its midrib
@@ -318,10 +321,10 @@ void paintBlurredPaleLeaf(Canvas& canvas) {
 // --- water drops ---------------------------------------------------------------------------
 
 struct Drop {
-  float x, y;      // centre, picture units
-  float radius;    // along the short axis
-  float stretch;   // long axis / short axis
-  float angle;     // of the long axis
+  float x, y;     // centre, picture units
+  float radius;   // along the short axis
+  float stretch;  // long axis / short axis
+  float angle;    // of the long axis
 };
 
 bool fitsOnLeaf(const Drop& drop) {
@@ -349,8 +352,7 @@ std::vector<Drop> scatterDrops() {
     drop.angle = random.between(0, std::numbers::pi_v<float>);
     drop.x = random.between(0, baseWidth);
     drop.y = random.between(0, baseHeight);
-    if (fitsOnLeaf(drop) && !overlaps(drop, drops))
-      drops.push_back(drop);
+    if (fitsOnLeaf(drop) && !overlaps(drop, drops)) drops.push_back(drop);
   }
   return drops;
 }
@@ -380,17 +382,19 @@ void forPixelsAround(const Canvas& canvas, const Drop& drop, float reach, Visit 
   const int y0 = std::max(0, static_cast<int>((drop.y - reach) * canvas.scale));
   const int y1 = std::min(canvas.height - 1, static_cast<int>((drop.y + reach) * canvas.scale));
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) visit(x, y, inDropFrame(drop, canvas.unitsX(x), canvas.unitsY(y)));
+    for (int x = x0; x <= x1; ++x)
+      visit(x, y, inDropFrame(drop, canvas.unitsX(x), canvas.unitsY(y)));
 }
 
 // A soft shadow on the side away from the light, under every drop.
 void shadeUnderDrops(Canvas& canvas, const std::vector<Drop>& drops) {
   for (const Drop& drop : drops)
-    forPixelsAround(canvas, drop, drop.radius * drop.stretch * 1.8f, [&](int x, int y, const DropPoint& q) {
-      const float offset = std::hypot(q.x - 0.32f, q.y - 0.38f);
-      const float shadow = 1 - smoothstep(0.7f, 1.25f, offset);
-      canvas.at(x, y) = canvas.at(x, y) * (1 - 0.55f * shadow);
-    });
+    forPixelsAround(canvas, drop, drop.radius * drop.stretch * 1.8f,
+                    [&](int x, int y, const DropPoint& q) {
+                      const float offset = std::hypot(q.x - 0.32f, q.y - 0.38f);
+                      const float shadow = 1 - smoothstep(0.7f, 1.25f, offset);
+                      canvas.at(x, y) = canvas.at(x, y) * (1 - 0.55f * shadow);
+                    });
 }
 
 // What the drop shows at a point of its own frame: the leaf beneath, magnified by the lens and
@@ -403,24 +407,30 @@ Rgb lookThroughDrop(const Canvas& leaf, const Drop& drop, const DropPoint& q) {
                                   drop.y + (q.y * magnification - 0.22f) * span);
   const float rim = std::pow(smoothstep(0.45f, 1.0f, q.rho), 1.5f);
   Rgb colour = beneath * (1.15f - 0.85f * rim);
-  const float focus = std::exp(-(std::pow(q.x - 0.34f, 2.0f) + std::pow(q.y - 0.40f, 2.0f)) / 0.09f);
+  const float focus =
+      std::exp(-(std::pow(q.x - 0.34f, 2.0f) + std::pow(q.y - 0.40f, 2.0f)) / 0.09f);
   colour = colour + Rgb{0.42f, 0.62f, 0.26f} * (0.55f * focus);
-  const float edgeGlint = smoothstep(0.82f, 0.95f, q.rho) * (1 - smoothstep(0.95f, 1.0f, q.rho)) *
-                          std::max(0.0f, (q.x + q.y) / (q.rho * std::numbers::sqrt2_v<float> + 1e-6f));
+  const float edgeGlint =
+      smoothstep(0.82f, 0.95f, q.rho) * (1 - smoothstep(0.95f, 1.0f, q.rho)) *
+      std::max(0.0f, (q.x + q.y) / (q.rho * std::numbers::sqrt2_v<float> + 1e-6f));
   colour = colour + Rgb{0.55f, 0.7f, 0.45f} * (0.35f * edgeGlint);
   // The highlight: an ellipse leaning along the diagonal, up and left of the centre.
   const float hx = q.x + 0.36f, hy = q.y + 0.40f;
-  const float hu = (hx + hy) * (1 / std::numbers::sqrt2_v<float>), hv = (hx - hy) * (1 / std::numbers::sqrt2_v<float>);
+  const float hu = (hx + hy) * (1 / std::numbers::sqrt2_v<float>),
+              hv = (hx - hy) * (1 / std::numbers::sqrt2_v<float>);
   const float highlight = 1 - smoothstep(0.45f, 1.0f, std::hypot(hu / 0.15f, hv / 0.24f));
   return mix(colour, Rgb{0.97f, 0.99f, 0.95f}, 0.92f * highlight);
 }
 
 void paintDrops(Canvas& canvas, const Canvas& leaf, const std::vector<Drop>& drops) {
   for (const Drop& drop : drops)
-    forPixelsAround(canvas, drop, drop.radius * drop.stretch + 1, [&](int x, int y, const DropPoint& q) {
-      const float coverage = std::clamp((1 - q.rho) * drop.radius * canvas.scale + 0.5f, 0.0f, 1.0f);
-      if (coverage > 0) canvas.at(x, y) = mix(canvas.at(x, y), lookThroughDrop(leaf, drop, q), coverage);
-    });
+    forPixelsAround(
+        canvas, drop, drop.radius * drop.stretch + 1, [&](int x, int y, const DropPoint& q) {
+          const float coverage =
+              std::clamp((1 - q.rho) * drop.radius * canvas.scale + 0.5f, 0.0f, 1.0f);
+          if (coverage > 0)
+            canvas.at(x, y) = mix(canvas.at(x, y), lookThroughDrop(leaf, drop, q), coverage);
+        });
 }
 
 // --- finishing -----------------------------------------------------------------------------
@@ -441,11 +451,14 @@ void softenNearEnd(Canvas& canvas) {
 // Film-like grain, stronger in the light parts, and a slight lens vignette.
 QImage develop(const Canvas& canvas) {
   QImage image(canvas.width, canvas.height, QImage::Format_RGB32);
-  const auto toByte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  const auto toByte = [](float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
   for (int y = 0; y < canvas.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < canvas.width; ++x) {
-      const float vx = canvas.unitsX(x) / baseWidth - 0.5f, vy = canvas.unitsY(y) / baseHeight - 0.5f;
+      const float vx = canvas.unitsX(x) / baseWidth - 0.5f,
+                  vy = canvas.unitsY(y) / baseHeight - 0.5f;
       const float vignette = 1 - 0.35f * (vx * vx + vy * vy);
       Rgb c = canvas.at(x, y) * vignette;
       const float luminance = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title page's heading: bevelled blue lettering with a white halo and a soft grey shadow.
 // The picture ends up as a GIF with one see-through colour, so every pixel is either fully
 // opaque or fully clear; the soft edges are blended against the page's white instead of alpha.
@@ -17,13 +18,13 @@ namespace {
 constexpr int baseWidth = 434;
 constexpr int baseHeight = 33;
 const char16_t* const titleText = u"Определение влажности воздуха";
-constexpr int letterPixelSize = 24;       // capitals come out 17 px tall
-constexpr qreal roundingWidth = 1.0;      // a round-joined outline that rounds off the corners
-constexpr qreal haloWidth = 1.5;          // beyond the letters' edge
-constexpr qreal shadowOffset = 3;         // toward the lower right
-constexpr qreal shadowSoftness = 1.5;     // how far the shadow fades out past its edge
-constexpr int shadowDarkest = 150;        // grey level at the shadow's core, on the white page
-constexpr int visibleShadow = 3;          // darker than white by at least this, or left clear
+constexpr int letterPixelSize = 24;    // capitals come out 17 px tall
+constexpr qreal roundingWidth = 1.0;   // a round-joined outline that rounds off the corners
+constexpr qreal haloWidth = 1.5;       // beyond the letters' edge
+constexpr qreal shadowOffset = 3;      // toward the lower right
+constexpr qreal shadowSoftness = 1.5;  // how far the shadow fades out past its edge
+constexpr int shadowDarkest = 150;     // grey level at the shadow's core, on the white page
+constexpr int visibleShadow = 3;       // darker than white by at least this, or left clear
 
 const QColor letterBlue{28, 78, 205};
 const QColor bevelLight{150, 190, 255};
@@ -38,7 +39,8 @@ QPainterPath titlePath(int scale) {
   path.addText(0, 0, font, QString::fromUtf16(titleText));
   // Centre the letters together with their shadow.
   const QRectF ink = path.boundingRect();
-  const qreal width = ink.width() + shadowOffset * scale, height = ink.height() + shadowOffset * scale;
+  const qreal width = ink.width() + shadowOffset * scale,
+              height = ink.height() + shadowOffset * scale;
   path.translate(std::round((baseWidth * scale - width) / 2 - ink.left()),
                  std::round((baseHeight * scale - height) / 2 - ink.top()));
   return path;
@@ -66,8 +68,7 @@ class Mask {
   }
   // Outside the picture counts as uncovered.
   float at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
-      return 0;
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
     return static_cast<float>(qAlpha(image_.pixel(x, y))) / 255;
   }
 

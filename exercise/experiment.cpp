@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiment.h"
 
 #include <algorithm>
@@ -16,20 +17,40 @@ constexpr int kDifferenceChoices = kTableColumns;
 ControlStates controlStatesFor(State state) {
   switch (state) {
     case State::Ready:
-      return {.izmEnabled = true, .provEnabled = false, .zaverEnabled = false,
-              .fieldsEnabled = false, .promptShown = false, .timerRunning = false};
+      return {.izmEnabled = true,
+              .provEnabled = false,
+              .zaverEnabled = false,
+              .fieldsEnabled = false,
+              .promptShown = false,
+              .timerRunning = false};
     case State::Measuring:
-      return {.izmEnabled = true, .provEnabled = false, .zaverEnabled = false,
-              .fieldsEnabled = false, .promptShown = false, .timerRunning = false};
+      return {.izmEnabled = true,
+              .provEnabled = false,
+              .zaverEnabled = false,
+              .fieldsEnabled = false,
+              .promptShown = false,
+              .timerRunning = false};
     case State::Prompting:
-      return {.izmEnabled = true, .provEnabled = false, .zaverEnabled = false,
-              .fieldsEnabled = true, .promptShown = true, .timerRunning = true};
+      return {.izmEnabled = true,
+              .provEnabled = false,
+              .zaverEnabled = false,
+              .fieldsEnabled = true,
+              .promptShown = true,
+              .timerRunning = true};
     case State::Answering:
-      return {.izmEnabled = false, .provEnabled = true, .zaverEnabled = false,
-              .fieldsEnabled = true, .promptShown = false, .timerRunning = false};
+      return {.izmEnabled = false,
+              .provEnabled = true,
+              .zaverEnabled = false,
+              .fieldsEnabled = true,
+              .promptShown = false,
+              .timerRunning = false};
     case State::Passed:
-      return {.izmEnabled = false, .provEnabled = false, .zaverEnabled = true,
-              .fieldsEnabled = true, .promptShown = false, .timerRunning = false};
+      return {.izmEnabled = false,
+              .provEnabled = false,
+              .zaverEnabled = true,
+              .fieldsEnabled = true,
+              .promptShown = false,
+              .timerRunning = false};
   }
   return {};
 }
@@ -102,9 +123,8 @@ void Experiment::Timer1Timer() {
 
 Experiment::CheckResult Experiment::Btn_provClick(const Answers& answers) {
   if (state_ != State::Answering || passPending_) return {};
-  const std::array<double, kAnswerFields> expected{readings_.t1, readings_.t2,
-                                                   readings_.t1 - readings_.t2,
-                                                   static_cast<double>(readings_.vlaz)};
+  const std::array<double, kAnswerFields> expected{
+      readings_.t1, readings_.t2, readings_.t1 - readings_.t2, static_cast<double>(readings_.vlaz)};
   CheckResult result{.checked = true, .right = {}};
   for (int i = 0; i < kAnswerFields; ++i) result.right[i] = answerIsRight(answers[i], expected[i]);
 

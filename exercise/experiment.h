@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <array>
@@ -6,8 +7,8 @@
 #include <vector>
 
 #include "psychrometer_geometry.h"
-#include "readings.h"
 #include "random_source.h"
+#include "readings.h"
 #include "scheduler.h"
 
 namespace exercise {
@@ -32,7 +33,7 @@ inline constexpr Millis kPauseAfterMeasurement = 500;
 inline constexpr Millis kTimer1Interval = 1500;
 inline constexpr Millis kPauseAfterPass = 500;
 
-inline constexpr int kAnswerFields = 4;  // Edit_t1, Edit_t2, Edit_razn, Edit_vlaz
+inline constexpr int kAnswerFields = 4;                  // Edit_t1, Edit_t2, Edit_razn, Edit_vlaz
 using Answers = std::array<std::string, kAnswerFields>;  // UTF-8 texts of the fields
 using Verdicts = std::array<bool, kAnswerFields>;
 

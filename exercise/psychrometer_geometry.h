@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where the psychrometer's parts stand, in task-page pixels. The drawing program and the code
@@ -43,8 +44,10 @@ inline constexpr int kWetColumnLeft = 187;
 
 // Liquid painted into the tubes from this row down to the bulbs, exactly under the columns.
 inline constexpr int kPaintedLiquidTop = columnTop(11);  // 414
-inline constexpr int kDryStripLeft = kDryColumnLeft, kDryStripRight = kDryColumnLeft + kColumnWidth - 1;
-inline constexpr int kWetStripLeft = kWetColumnLeft, kWetStripRight = kWetColumnLeft + kColumnWidth - 1;
+inline constexpr int kDryStripLeft = kDryColumnLeft,
+                     kDryStripRight = kDryColumnLeft + kColumnWidth - 1;
+inline constexpr int kWetStripLeft = kWetColumnLeft,
+                     kWetStripRight = kWetColumnLeft + kColumnWidth - 1;
 
 // The lowest top a measurement reaches (wet bulb at 11 degrees) still meets the painted liquid.
 static_assert(kPaintedLiquidTop <= columnTop(11) + kColumnHeight);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "random_source.h"
 
 #include <chrono>
@@ -9,9 +10,12 @@ void ClockSeededRandom::seedFromClock() {
   const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
   const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
   std::random_device device;
-  std::seed_seq seeds{static_cast<std::uint32_t>(wall), static_cast<std::uint32_t>(wall >> 32),
-                      static_cast<std::uint32_t>(steady), static_cast<std::uint32_t>(steady >> 32),
-                      device(), device()};
+  std::seed_seq seeds{static_cast<std::uint32_t>(wall),
+                      static_cast<std::uint32_t>(wall >> 32),
+                      static_cast<std::uint32_t>(steady),
+                      static_cast<std::uint32_t>(steady >> 32),
+                      device(),
+                      device()};
   engine_.seed(seeds);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,8 @@ namespace exercise {
 
 // The current experiment. Zero before the first one; each measurement overwrites it.
 struct Readings {
-  double t1 = 0.0;       // dry-bulb reading, degrees
-  double t2 = 0.0;       // wet-bulb reading, degrees
+  double t1 = 0.0;        // dry-bulb reading, degrees
+  double t2 = 0.0;        // wet-bulb reading, degrees
   std::int32_t vlaz = 0;  // relative humidity, percent
 };
 

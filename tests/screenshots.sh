@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: screenshots.sh HUMIDITY_LAB OUTDIR
 # Photographs the program's four pages on a throwaway dummy X server as OUTDIR/title.png,
 # procedure.png, task.png and questions.png (whole 1600 x 900 screen). Without a window manager

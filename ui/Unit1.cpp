@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
 #include <QCloseEvent>
@@ -66,8 +67,8 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   setFixedSize(size());
 
   fields_ = {ui->Edit_t1, ui->Edit_t2, ui->Edit_razn, ui->Edit_vlaz};
-  arrowOrder_ = {ui->GB0,    ui->Btn_tit,   ui->Btn_teor, ui->Btn_exp1, ui->Btn_vopr,
-                 ui->Btn_close, ui->GB1,    ui->GB3,      ui->GB2};
+  arrowOrder_ = {ui->GB0,       ui->Btn_tit, ui->Btn_teor, ui->Btn_exp1, ui->Btn_vopr,
+                 ui->Btn_close, ui->GB1,     ui->GB3,      ui->GB2};
   for (QWidget* child : arrowOrder_) child->installEventFilter(this);
   ui->Edit_t1->installEventFilter(this);
 
@@ -93,7 +94,8 @@ TmainForm::~TmainForm() {
 void TmainForm::FormCreate() {
   random_.seedFromClock();
 
-  const ScreenSize start = screenMode_.currentSize().value_or(primaryScreenSize().value_or(ScreenSize{}));
+  const ScreenSize start =
+      screenMode_.currentSize().value_or(primaryScreenSize().value_or(ScreenSize{}));
   ScrWidth = start.width;
   ScrHeight = start.height;
 
@@ -185,7 +187,8 @@ void TmainForm::showExperiment() {
 
 void TmainForm::setFieldsEnabled(bool enabled) {
   // A focused field that goes grey hands the focus to the window itself, not to the next control.
-  if (!enabled && std::find(fields_.begin(), fields_.end(), focusWidget()) != fields_.end()) setFocus();
+  if (!enabled && std::find(fields_.begin(), fields_.end(), focusWidget()) != fields_.end())
+    setFocus();
   for (TAnswerEdit* field : fields_) field->setEnabled(enabled);
 }
 

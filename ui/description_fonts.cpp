@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "description_fonts.h"
 
 #include <QFontDatabase>
@@ -25,7 +26,8 @@ void applyLooksTo(QWidget* widget, const QString& family) {
   // Qt's .ui compiler keeps only LF in texts; the description asks for CR LF where it matters.
   if (widget->property("lineBreaks").toString() == QLatin1String("CRLF"))
     if (auto* label = qobject_cast<QLabel*>(widget))
-      label->setText(label->text().replace(QLatin1String("\r\n"), QLatin1String("\n"))
+      label->setText(label->text()
+                         .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                          .replace(QLatin1Char('\n'), QLatin1String("\r\n")));
 
   const QVariant color = widget->property("fontColor");
@@ -50,7 +52,8 @@ void applyLooksTo(QWidget* widget, const QString& family) {
 QString embeddedFamily() {
   static const QString family = [] {
     QString name;
-    for (const char* file : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
+    for (const char* file :
+         {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
       const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
       const QStringList families = QFontDatabase::applicationFontFamilies(id);
       if (name.isEmpty() && !families.isEmpty()) name = families.first();

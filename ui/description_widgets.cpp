@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "description_widgets.h"
 
 #include <algorithm>
@@ -43,7 +44,8 @@ void TLabel::drawText(QPainter& painter, const QRect& box, const QString& text, 
   QTextOption option(Qt::AlignLeft | Qt::AlignTop);
   option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
   qreal y = box.top();
-  for (const QString& paragraph : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+  for (const QString& paragraph :
+       QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
     QTextLayout layout(paragraph, painter.font(), painter.device());
     layout.setTextOption(option);
     layout.beginLayout();
@@ -65,7 +67,9 @@ void TLabel::paintEvent(QPaintEvent*) {
   drawText(painter, contentsRect(), text(), wordWrap());
 }
 
-TShape::TShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+TShape::TShape(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 void TShape::setPenColor(const QColor& color) {
   pen_ = color;
@@ -96,7 +100,8 @@ QValidator::State TypedLengthLimit::validate(QString& input, int& pos) const {
   // The edit replaced a middle part of the accepted text; keep as much of the new part as fits.
   const QString& before = accepted_;
   qsizetype prefix = 0;
-  while (prefix < before.size() && prefix < input.size() && before[prefix] == input[prefix]) ++prefix;
+  while (prefix < before.size() && prefix < input.size() && before[prefix] == input[prefix])
+    ++prefix;
   qsizetype suffix = 0;
   while (suffix < before.size() - prefix && suffix < input.size() - prefix &&
          before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jpeg_picture.h"
 
 #include <QFile>
@@ -9,8 +10,7 @@ namespace {
 // Level -1 is a warning about damaged data (e.g. a truncated stream padded with grey): we would
 // rather show nothing than a half-grey photograph. Higher levels are trace chatter.
 void failOnWarning(j_common_ptr info, int level) {
-  if (level < 0)
-    JpegErrorTrap::jumpBack(info);
+  if (level < 0) JpegErrorTrap::jumpBack(info);
 }
 
 // Picks the output colour space libjpeg should convert to; false when we do not show this kind.
@@ -31,9 +31,7 @@ bool chooseOutput(jpeg_decompress_struct& info, QImage::Format* format) {
   }
 }
 
-int componentsOf(QImage::Format format) {
-  return format == QImage::Format_Grayscale8 ? 1 : 3;
-}
+int componentsOf(QImage::Format format) { return format == QImage::Format_Grayscale8 ? 1 : 3; }
 
 bool sizeIsSane(JDIMENSION width, JDIMENSION height) {
   return width > 0 && height > 0 && width <= maxJpegSide && height <= maxJpegSide;
@@ -80,14 +78,12 @@ bool decompress(const QByteArray& data, QImage& image) {
 
 QImage decodeJpeg(const QByteArray& data) {
   QImage image;
-  if (!decompress(data, image))
-    return {};
+  if (!decompress(data, image)) return {};
   return image;
 }
 
 QImage loadJpegResource(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
+  if (!file.open(QIODevice::ReadOnly)) return {};
   return decodeJpeg(file.readAll());
 }

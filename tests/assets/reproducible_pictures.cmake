@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DDRAW=<draw_pictures> -DFONTS=<font-dir> -DOUT=<scratch-dir> -P reproducible_pictures.cmake
 # Draws the pictures twice, in two processes, and fails unless both runs wrote the same bytes.
 file(REMOVE_RECURSE ${OUT})

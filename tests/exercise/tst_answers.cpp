@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 
 #include <string>
@@ -14,19 +15,32 @@ class TestAnswers : public QObject {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
-    QTest::newRow("reading") << 22.0 << "," << "22";
-    QTest::newRow("difference") << 3.0 << "," << "3";
-    QTest::newRow("computed difference") << 22.0 - 19.0 << "," << "3";
-    QTest::newRow("zero") << 0.0 << "," << "0";
-    QTest::newRow("negative zero") << -0.0 << "," << "0";
-    QTest::newRow("half, comma") << 0.5 << "," << "0,5";
-    QTest::newRow("half, full stop") << 0.5 << "." << "0.5";
-    QTest::newRow("negative") << -2.5 << "," << "-2,5";
-    QTest::newRow("no thousands separator") << 123456.75 << "," << "123456,75";
-    QTest::newRow("fifteen digits, not seventeen") << 0.1 + 0.2 << "," << "0,3";
-    QTest::newRow("largest plain whole number") << 999999999999999.0 << "," << "999999999999999";
-    QTest::newRow("exponent from 1e15") << 1e15 << "," << "1e+15";
-    QTest::newRow("exponent with fraction") << 1.5e20 << "," << "1,5e+20";
+    QTest::newRow("reading") << 22.0 << ","
+                             << "22";
+    QTest::newRow("difference") << 3.0 << ","
+                                << "3";
+    QTest::newRow("computed difference") << 22.0 - 19.0 << ","
+                                         << "3";
+    QTest::newRow("zero") << 0.0 << ","
+                          << "0";
+    QTest::newRow("negative zero") << -0.0 << ","
+                                   << "0";
+    QTest::newRow("half, comma") << 0.5 << ","
+                                 << "0,5";
+    QTest::newRow("half, full stop") << 0.5 << "."
+                                     << "0.5";
+    QTest::newRow("negative") << -2.5 << ","
+                              << "-2,5";
+    QTest::newRow("no thousands separator") << 123456.75 << ","
+                                            << "123456,75";
+    QTest::newRow("fifteen digits, not seventeen") << 0.1 + 0.2 << ","
+                                                   << "0,3";
+    QTest::newRow("largest plain whole number") << 999999999999999.0 << ","
+                                                << "999999999999999";
+    QTest::newRow("exponent from 1e15") << 1e15 << ","
+                                        << "1e+15";
+    QTest::newRow("exponent with fraction") << 1.5e20 << ","
+                                            << "1,5e+20";
   }
   void expectedText() {
     QFETCH(double, value);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 
 #include <cmath>
@@ -33,17 +34,21 @@ struct Snapshot {
 
 Snapshot snapshot(Millis at, const Experiment& experiment) {
   const Readings& r = experiment.readings();
-  return {at,     experiment.state(), experiment.dryTop(), experiment.wetTop(),
-          r.t1, r.t2,               r.vlaz};
+  return {at, experiment.state(), experiment.dryTop(), experiment.wetTop(), r.t1, r.t2, r.vlaz};
 }
 
 QString stateName(State state) {
   switch (state) {
-    case State::Ready: return "Ready";
-    case State::Measuring: return "Measuring";
-    case State::Prompting: return "Prompting";
-    case State::Answering: return "Answering";
-    case State::Passed: return "Passed";
+    case State::Ready:
+      return "Ready";
+    case State::Measuring:
+      return "Measuring";
+    case State::Prompting:
+      return "Prompting";
+    case State::Answering:
+      return "Answering";
+    case State::Passed:
+      return "Passed";
   }
   return "?";
 }
@@ -109,19 +114,36 @@ class LateScheduler final : public Scheduler {
 
 // Where an experiment can stand when a button is pressed. Measurements here are 20 / 18 degrees:
 // 20 dry steps, 30 wet steps, lookup at +2500, prompt at +3000, answering from +4500.
-enum class Phase { NeverMeasured, DryMoving, WetMoving, PauseBeforePrompt, Prompting, Answering,
-                   PassPending, Passed };
+enum class Phase {
+  NeverMeasured,
+  DryMoving,
+  WetMoving,
+  PauseBeforePrompt,
+  Prompting,
+  Answering,
+  PassPending,
+  Passed
+};
 
 void driveTo(Lab& lab, Phase phase) {
   if (phase == Phase::NeverMeasured) return;
   lab.random.script(20, 2);
   QVERIFY(lab.experiment->Btn_izmClick());
   switch (phase) {
-    case Phase::DryMoving: lab.clock.advanceTo(kPress + 525); return;
-    case Phase::WetMoving: lab.clock.advanceTo(kPress + 1730); return;
-    case Phase::PauseBeforePrompt: lab.clock.advanceTo(kPress + 2700); return;
-    case Phase::Prompting: lab.clock.advanceTo(kPress + 3200); return;
-    default: break;
+    case Phase::DryMoving:
+      lab.clock.advanceTo(kPress + 525);
+      return;
+    case Phase::WetMoving:
+      lab.clock.advanceTo(kPress + 1730);
+      return;
+    case Phase::PauseBeforePrompt:
+      lab.clock.advanceTo(kPress + 2700);
+      return;
+    case Phase::Prompting:
+      lab.clock.advanceTo(kPress + 3200);
+      return;
+    default:
+      break;
   }
   lab.clock.runAll();
   if (phase == Phase::Answering) return;

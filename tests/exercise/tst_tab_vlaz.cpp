@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 
 #include <cmath>
@@ -20,7 +21,10 @@ class TestTabVlaz : public QObject {
         const int formula = psychrometricHumidity(dry, difference);
         QVERIFY2(std::abs(Tab_vlaz[row][column] - formula) <= 1,
                  qPrintable(QStringLiteral("%1 degrees, difference %2: table %3, formula %4")
-                                .arg(dry).arg(difference).arg(Tab_vlaz[row][column]).arg(formula)));
+                                .arg(dry)
+                                .arg(difference)
+                                .arg(Tab_vlaz[row][column])
+                                .arg(formula)));
       }
     }
   }

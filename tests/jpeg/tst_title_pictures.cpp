@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title page's pictures and the JPEG round trip the photograph takes: drawn, written by the
 // drawing program's encoder, decoded by the window.
 #include <QBuffer>
@@ -34,8 +35,7 @@ QList<Segment> headerSegments(const QByteArray& jpeg) {
   while (pos + 4 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF) {
     const uchar marker = uchar(jpeg[pos + 1]);
     segments.append({marker, pos});
-    if (marker == 0xDA)
-      break;
+    if (marker == 0xDA) break;
     pos += 2 + (uchar(jpeg[pos + 2]) << 8 | uchar(jpeg[pos + 3]));
   }
   return segments;
@@ -64,8 +64,7 @@ QByteArray withFrameSize(QByteArray jpeg, int width, int height) {
 QByteArray randomBytes(int count, quint32 seed) {
   QRandomGenerator random(seed);
   QByteArray bytes(count, Qt::Uninitialized);
-  for (char& b : bytes)
-    b = char(random.bounded(256));
+  for (char& b : bytes) b = char(random.bounded(256));
   return bytes;
 }
 
@@ -88,8 +87,7 @@ QByteArray compressFlat(int components, J_COLOR_SPACE space, uchar sample) {
   jpeg_start_compress(&info, TRUE);
   QByteArray row(side * components, char(sample));
   JSAMPROW rowPointer = reinterpret_cast<JSAMPROW>(row.data());
-  while (info.next_scanline < info.image_height)
-    jpeg_write_scanlines(&info, &rowPointer, 1);
+  while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, &rowPointer, 1);
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
@@ -98,13 +96,13 @@ QByteArray compressFlat(int components, J_COLOR_SPACE space, uchar sample) {
 }
 
 double meanAbsoluteDifference(const QImage& a, const QImage& b) {
-  const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+  const QImage x = a.convertToFormat(QImage::Format_RGB888),
+               y = b.convertToFormat(QImage::Format_RGB888);
   double sum = 0;
   for (int row = 0; row < x.height(); ++row) {
     const uchar* p = x.constScanLine(row);
     const uchar* q = y.constScanLine(row);
-    for (int i = 0; i < x.width() * 3; ++i)
-      sum += std::abs(int(p[i]) - int(q[i]));
+    for (int i = 0; i < x.width() * 3; ++i) sum += std::abs(int(p[i]) - int(q[i]));
   }
   return sum / (double(x.width()) * x.height() * 3);
 }
@@ -160,8 +158,7 @@ class TitlePicturesTest : public QObject {
 
   QByteArray encode(const QImage& image) {
     const QString path = dir_.filePath(QStringLiteral("encoded.jpg"));
-    if (!writeJpeg(image, path, jpegQuality))
-      return {};
+    if (!writeJpeg(image, path, jpegQuality)) return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
@@ -192,8 +189,7 @@ class TitlePicturesTest : public QObject {
     QVERIFY(photographJpeg_.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)));
     QList<uchar> frames;
     for (const Segment& s : headerSegments(photographJpeg_))
-      if (isFrameMarker(s.marker))
-        frames.append(s.marker);
+      if (isFrameMarker(s.marker)) frames.append(s.marker);
     QCOMPARE(frames, QList<uchar>{0xC0});  // one baseline frame, nothing progressive
     QCOMPARE(uchar(headerSegments(photographJpeg_).last().marker), uchar(0xDA));
   }
@@ -220,7 +216,8 @@ class TitlePicturesTest : public QObject {
 
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("random bytes") << randomBytes(4096, 7);
-    QTest::newRow("start of image, then noise") << QByteArray("\xFF\xD8", 2) + randomBytes(4096, 11);
+    QTest::newRow("start of image, then noise")
+        << QByteArray("\xFF\xD8", 2) + randomBytes(4096, 11);
     QTest::newRow("cut after the header") << photographJpeg_.left(endOfScanHeader(photographJpeg_));
     QTest::newRow("cut mid-scan") << photographJpeg_.left(photographJpeg_.size() / 2);
     QTest::newRow("frame width 0") << withFrameSize(photographJpeg_, 0, 176);
@@ -250,8 +247,7 @@ class TitlePicturesTest : public QObject {
     QVERIFY(!jpeg.isEmpty());
     const QImage image = decodeJpeg(jpeg);
     QCOMPARE(!image.isNull(), decoded);
-    if (decoded)
-      QCOMPARE(image.size(), size);
+    if (decoded) QCOMPARE(image.size(), size);
   }
 
   void decoderShowsGreyscale() {
@@ -283,7 +279,8 @@ class TitlePicturesTest : public QObject {
     QFETCH(QRect, region);
     QFETCH(Look, look);
     const Stats s = regionStats(photograph_, region);
-    const QString seen = QString("rgb %1 %2 %3, spread %4").arg(s.red).arg(s.green).arg(s.blue).arg(s.spread);
+    const QString seen =
+        QString("rgb %1 %2 %3, spread %4").arg(s.red).arg(s.green).arg(s.blue).arg(s.spread);
     switch (look) {
       case Look::Black:
         QVERIFY2(s.brightness < 12, qPrintable(seen));
@@ -312,7 +309,8 @@ class TitlePicturesTest : public QObject {
     for (int y = 0; y < title_.height(); ++y)
       for (int x = 0; x < title_.width(); ++x) {
         const int alpha = qAlpha(title_.pixel(x, y));
-        QVERIFY2(alpha == 0 || alpha == 255, qPrintable(QString("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
+        QVERIFY2(alpha == 0 || alpha == 255,
+                 qPrintable(QString("alpha %1 at %2,%3").arg(alpha).arg(x).arg(y)));
       }
   }
 
@@ -320,20 +318,18 @@ class TitlePicturesTest : public QObject {
     QRect opaque, letters;
     for (int y = 0; y < title_.height(); ++y)
       for (int x = 0; x < title_.width(); ++x) {
-        if (qAlpha(title_.pixel(x, y)))
-          opaque |= QRect(x, y, 1, 1);
-        if (isLetterBlue(title_.pixel(x, y)))
-          letters |= QRect(x, y, 1, 1);
+        if (qAlpha(title_.pixel(x, y))) opaque |= QRect(x, y, 1, 1);
+        if (isLetterBlue(title_.pixel(x, y))) letters |= QRect(x, y, 1, 1);
       }
-    QVERIFY2(opaque.left() >= 4 && opaque.right() <= 429, qPrintable(QString::number(opaque.left()) + " " + QString::number(opaque.right())));
+    QVERIFY2(opaque.left() >= 4 && opaque.right() <= 429,
+             qPrintable(QString::number(opaque.left()) + " " + QString::number(opaque.right())));
     QVERIFY2(letters.width() > 350, qPrintable(QString::number(letters.width())));
     // The first letter is the capital О.
     int top = -1, bottom = -1;
     for (int y = 0; y < title_.height(); ++y)
       for (int x = letters.left(); x < letters.left() + 8; ++x)
         if (isLetterBlue(title_.pixel(x, y))) {
-          if (top < 0)
-            top = y;
+          if (top < 0) top = y;
           bottom = y;
         }
     const int capital = bottom - top + 1;
@@ -346,8 +342,7 @@ class TitlePicturesTest : public QObject {
     for (int y = 1; y + 1 < title_.height(); ++y)
       for (int x = 0; x < title_.width(); ++x) {
         const QRgb p = title_.pixel(x, y);
-        if (!isLetterBlue(p))
-          continue;
+        if (!isLetterBlue(p)) continue;
         if (!isLetterBlue(title_.pixel(x, y - 1))) {
           topEdge += qGray(p);
           ++tops;
@@ -367,13 +362,14 @@ class TitlePicturesTest : public QObject {
     int lowerRight = 0, upperLeft = 0;
     for (int y = offset; y + offset < title_.height(); ++y)
       for (int x = offset; x + offset < title_.width(); ++x) {
-        if (!isLetterBlue(title_.pixel(x, y)))
-          continue;
+        if (!isLetterBlue(title_.pixel(x, y))) continue;
         lowerRight += isShadowGrey(title_.pixel(x + offset, y + offset));
         upperLeft += isShadowGrey(title_.pixel(x - offset, y - offset));
         // The white halo keeps the shadow off the letters.
-        for (const QPoint n : {QPoint(x + 1, y), QPoint(x - 1, y), QPoint(x, y + 1), QPoint(x, y - 1)})
-          QVERIFY2(!isShadowGrey(title_.pixel(n)), qPrintable(QString("%1,%2").arg(n.x()).arg(n.y())));
+        for (const QPoint n :
+             {QPoint(x + 1, y), QPoint(x - 1, y), QPoint(x, y + 1), QPoint(x, y - 1)})
+          QVERIFY2(!isShadowGrey(title_.pixel(n)),
+                   qPrintable(QString("%1,%2").arg(n.x()).arg(n.y())));
       }
     QVERIFY2(lowerRight > 200 && lowerRight > 4 * upperLeft,
              qPrintable(QString("lower right %1, upper left %2").arg(lowerRight).arg(upperLeft)));
@@ -394,8 +390,8 @@ class TitlePicturesTest : public QObject {
   }
 
   void photographLooksTheSameAtScaleTwo() {
-    const QImage reduced = pictures::paintPhotograph(2).scaled(photograph_.size(), Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation);
+    const QImage reduced = pictures::paintPhotograph(2).scaled(
+        photograph_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const double difference = meanAbsoluteDifference(reduced, photograph_);
     QVERIFY2(difference < 6, qPrintable(QString::number(difference)));
   }
@@ -405,14 +401,15 @@ class TitlePicturesTest : public QObject {
       QRect box;
       for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-          if (isLetterBlue(image.pixel(x, y)))
-            box |= QRect(x, y, 1, 1);
+          if (isLetterBlue(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
       return box;
     };
     const QRect single = letterBox(title_), twice = letterBox(pictures::paintTitle(2));
     const QRect expected(single.topLeft() * 2, single.size() * 2);
-    for (const auto& [got, want] : {std::pair{twice.left(), expected.left()}, {twice.top(), expected.top()},
-                                    {twice.right(), expected.right()}, {twice.bottom(), expected.bottom()}})
+    for (const auto& [got, want] : {std::pair{twice.left(), expected.left()},
+                                    {twice.top(), expected.top()},
+                                    {twice.right(), expected.right()},
+                                    {twice.bottom(), expected.bottom()}})
       QVERIFY2(std::abs(got - want) <= 3, qPrintable(QString("%1 vs %2").arg(got).arg(want)));
   }
 };

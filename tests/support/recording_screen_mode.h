@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <functional>
@@ -27,4 +28,3 @@ class RecordingScreenMode final : public ScreenMode {
   ScreenSize current_;
   std::vector<ScreenSize> offered_;
 };
-

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the four pages, leaving the program and where the keyboard focus goes.
 #include <QGroupBox>
 
@@ -89,10 +90,14 @@ void Navigation::startSeedsOnceBeforeSwitching() {
 void Navigation::pageButtonShowsItsPage_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("page");
-  QTest::newRow("заставка") << "Btn_tit" << "GB0";
-  QTest::newRow("ход работы") << "Btn_teor" << "GB1";
-  QTest::newRow("задание") << "Btn_exp1" << "GB2";
-  QTest::newRow("вопросы") << "Btn_vopr" << "GB3";
+  QTest::newRow("заставка") << "Btn_tit"
+                            << "GB0";
+  QTest::newRow("ход работы") << "Btn_teor"
+                              << "GB1";
+  QTest::newRow("задание") << "Btn_exp1"
+                           << "GB2";
+  QTest::newRow("вопросы") << "Btn_vopr"
+                           << "GB3";
 }
 
 void Navigation::pageButtonShowsItsPage() {
@@ -181,9 +186,11 @@ void Navigation::arrowsWalkAllChildrenWithWrap() {
   WindowFixture f;
   f.showAndActivate();
   // From Btn_tit all the way round and back to it.
-  QStringList order = {"Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close", "GB1", "GB3", "GB2", "GB0", "Btn_tit"};
+  QStringList order = {"Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close", "GB1",
+                       "GB3",      "GB2",      "GB0",      "Btn_tit"};
   if (!forward) {
-    order = {"GB0", "GB2", "GB3", "GB1", "Btn_close", "Btn_vopr", "Btn_exp1", "Btn_teor", "Btn_tit"};
+    order = {"GB0",      "GB2",      "GB3",      "GB1",    "Btn_close",
+             "Btn_vopr", "Btn_exp1", "Btn_teor", "Btn_tit"};
   }
   for (const QString& next : order) {
     f.press(key);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise through the real window on a manual clock: measuring, answering, checking and
 // finishing, the answer fields' key rules, and closing in the middle of a measurement.
 #include <QClipboard>
@@ -9,7 +10,9 @@ namespace {
 
 const QColor kGreen(0, 128, 0), kRed(255, 0, 0), kBlack(0, 0, 0);
 
-QColor fontColor(const QLineEdit* field) { return field->palette().color(QPalette::Active, QPalette::Text); }
+QColor fontColor(const QLineEdit* field) {
+  return field->palette().color(QPalette::Active, QPalette::Text);
+}
 
 struct TaskPage : WindowFixture {
   TaskPage() {
@@ -96,7 +99,8 @@ void TaskPageTest::wholeExperimentsInARow() {
     QCOMPARE(fontColor(f.ui().Edit_razn), kRed);
     QVERIFY(f.ui().Btn_prov->isEnabled());
 
-    f.type({QString::number(t1), QString::number(t1 - difference), QString::number(difference), vlaz});
+    f.type(
+        {QString::number(t1), QString::number(t1 - difference), QString::number(difference), vlaz});
     f.check();
     for (TAnswerEdit* field : f.fields()) QCOMPARE(fontColor(field), kGreen);
     f.check();  // during the pause a further press does nothing
@@ -105,7 +109,8 @@ void TaskPageTest::wholeExperimentsInARow() {
     f.clock.advance(1);
     QVERIFY(!f.ui().Btn_prov->isEnabled());
     QVERIFY(f.ui().Btn_zaver->isEnabled());
-    for (TAnswerEdit* field : f.fields()) QVERIFY(field->isEnabled());  // still editable when passed
+    for (TAnswerEdit* field : f.fields())
+      QVERIFY(field->isEnabled());  // still editable when passed
 
     QTest::mouseClick(f.ui().Btn_zaver, Qt::LeftButton);
     for (TAnswerEdit* field : f.fields()) {
@@ -196,11 +201,16 @@ void TaskPageTest::typedLengthLimit_data() {
   QTest::addColumn<QString>("pasted");
   QTest::addColumn<bool>("selectAll");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("paste cut to fit") << "12" << "345678" << false << "12345";
-  QTest::newRow("paste over everything") << "12" << "abcdefg" << true << "abcde";
-  QTest::newRow("nothing fits") << "12345" << "6" << false << "12345";
-  QTest::newRow("nothing fits after ошибка") << "ошибка" << "7" << false << "ошибка";
-  QTest::newRow("replacing ошибка") << "ошибка" << "1234567" << true << "12345";
+  QTest::newRow("paste cut to fit") << "12"
+                                    << "345678" << false << "12345";
+  QTest::newRow("paste over everything") << "12"
+                                         << "abcdefg" << true << "abcde";
+  QTest::newRow("nothing fits") << "12345"
+                                << "6" << false << "12345";
+  QTest::newRow("nothing fits after ошибка") << "ошибка"
+                                             << "7" << false << "ошибка";
+  QTest::newRow("replacing ошибка") << "ошибка"
+                                    << "1234567" << true << "12345";
 }
 
 void TaskPageTest::typedLengthLimit() {
@@ -213,8 +223,10 @@ void TaskPageTest::typedLengthLimit() {
   TAnswerEdit* edit = f.ui().Edit_t2;
   edit->setText(before);
   QCOMPARE(edit->text(), before);  // the program's own texts are shown whole
-  if (selectAll) edit->selectAll();
-  else edit->end(false);
+  if (selectAll)
+    edit->selectAll();
+  else
+    edit->end(false);
   QApplication::clipboard()->setText(pasted);
   edit->paste();
   QCOMPARE(edit->text(), expected);

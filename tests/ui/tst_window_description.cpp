@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as the pupil sees it right after start-up: every control where the layout puts it,
 // with its text, font and state, and every text inside its rectangle.
 #include <QAbstractButton>
@@ -72,7 +73,8 @@ void WindowDescription::controlStandsWhereDescribed_data() {
   const QColor black(0, 0, 0), maroon(128, 0, 0);
   auto row = [&](const char* name, const char* parent, QRect rect, const QString& text, int px,
                  QColor color = QColor(0, 0, 0), bool enabled = true, bool shown = true) {
-    QTest::newRow(name) << QString::fromLatin1(parent) << rect << text << px << color << enabled << shown;
+    QTest::newRow(name) << QString::fromLatin1(parent) << rect << text << px << color << enabled
+                        << shown;
   };
 
   // Pages: the title page is the wide one after start-up, whatever the layout held.
@@ -97,7 +99,8 @@ void WindowDescription::controlStandsWhereDescribed_data() {
   row("Label3", "GB1", {8, 136, 163, 27}, "Оборудование", 24, maroon);
   row("Shape4", "GB1", {8, 164, 953, 70}, "", -1);
   row("Label6", "GB1", {16, 168, 773, 54},
-      "Психрометр, кусочек ваты или марли, вода комнатной температуры, психрометрическая таблица.", 24);
+      "Психрометр, кусочек ваты или марли, вода комнатной температуры, психрометрическая таблица.",
+      24);
   row("Label4", "GB1", {8, 254, 129, 27}, "Ход работы", 24, maroon);
   row("Shape2", "GB1", {8, 288, 953, 49}, "", -1);
   row("Label8", "GB1", {16, 296, 870, 27},
@@ -118,8 +121,8 @@ void WindowDescription::controlStandsWhereDescribed_data() {
   row("Image3", "GB2", {8, 24, 248, 752}, "", -1);
   row("Img_t1", "GB2", {57, 219, 18, 210}, "", -1);
   row("Img_t2", "GB2", {187, 219, 18, 210}, "", -1);
-  row("Lbl_rez", "GB2", {288, 24, 636, 27}, "Результаты измерений и вычислений занесите в таблицу", 24,
-      maroon, true, false);
+  row("Lbl_rez", "GB2", {288, 24, 636, 27}, "Результаты измерений и вычислений занесите в таблицу",
+      24, maroon, true, false);
   row("Image4", "GB2", {288, 56, 681, 167}, "", -1);
   row("Image5", "GB2", {288, 240, 681, 462}, "", -1);
   row("Btn_izm", "GB2", {288, 712, 160, 28}, "измерить", 24);
@@ -133,9 +136,11 @@ void WindowDescription::controlStandsWhereDescribed_data() {
   row("Shape10", "GB3", {24, 72, 700, 569}, "", -1);
   row("Label44", "GB3", {40, 80, 608, 351},
       "1.  Какой воздух в вашем классе: сухой или влажный?" + kCrLf + kCrLf + kCrLf +
-          "2.  Какие физические величины характеризуют влажность воздуха? " + kCrLf + kCrLf + kCrLf +
-          "3.  Относительная влажность - физическая величина, показывающая..." + kCrLf + kCrLf + kCrLf +
-          "4.  Как изменяется относительная влажность воздуха летним ясным днем от раннего утра к полудню? ",
+          "2.  Какие физические величины характеризуют влажность воздуха? " + kCrLf + kCrLf +
+          kCrLf + "3.  Относительная влажность - физическая величина, показывающая..." + kCrLf +
+          kCrLf + kCrLf +
+          "4.  Как изменяется относительная влажность воздуха летним ясным днем от раннего утра к "
+          "полудню? ",
       24);
 }
 
@@ -168,14 +173,14 @@ void WindowDescription::windowChildrenStackInCreationOrder() {
   QStringList order;
   for (QObject* child : f.window->children())
     if (auto* widget = qobject_cast<QWidget*>(child)) order << widget->objectName();
-  QCOMPARE(order, QStringList({"GB2", "GB0", "Btn_tit", "Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close",
-                               "GB1", "GB3"}));
+  QCOMPARE(order, QStringList({"GB2", "GB0", "Btn_tit", "Btn_teor", "Btn_exp1", "Btn_vopr",
+                               "Btn_close", "GB1", "GB3"}));
 }
 
 void WindowDescription::tabOrderRunsThroughButtonsThenFields() {
   WindowFixture f;
-  const QStringList expected = {"Btn_tit", "Btn_teor", "Btn_exp1", "Btn_vopr", "Btn_close",
-                                "Edit_t1", "Edit_t2", "Edit_razn", "Edit_vlaz"};
+  const QStringList expected = {"Btn_tit", "Btn_teor", "Btn_exp1",  "Btn_vopr", "Btn_close",
+                                "Edit_t1", "Edit_t2",  "Edit_razn", "Edit_vlaz"};
   QWidget* at = f.ui().Btn_tit;
   for (const QString& name : expected) {
     QCOMPARE(at->objectName(), name);
@@ -183,8 +188,9 @@ void WindowDescription::tabOrderRunsThroughButtonsThenFields() {
     while (!(at->focusPolicy() & Qt::TabFocus) && at != f.ui().Btn_tit);
   }
   QCOMPARE(at->objectName(), QStringLiteral("Btn_tit"));
-  for (QWidget* never : std::initializer_list<QWidget*>{f.ui().Btn_izm, f.ui().Btn_prov, f.ui().Btn_zaver,
-                                                        f.ui().GB0, f.ui().GB1, f.ui().GB2, f.ui().GB3})
+  for (QWidget* never :
+       std::initializer_list<QWidget*>{f.ui().Btn_izm, f.ui().Btn_prov, f.ui().Btn_zaver,
+                                       f.ui().GB0, f.ui().GB1, f.ui().GB2, f.ui().GB3})
     QCOMPARE(never->focusPolicy(), Qt::NoFocus);
 }
 
@@ -194,12 +200,16 @@ void WindowDescription::everyTextFitsItsControl() {
   for (QLabel* label : f.window->findChildren<QLabel*>()) {
     const QSize ink = inkExtent(label);
     QVERIFY2(ink.width() <= label->width() && ink.height() <= label->height(),
-             qPrintable(QStringLiteral("%1 inks %2 x %3").arg(label->objectName()).arg(ink.width()).arg(ink.height())));
+             qPrintable(QStringLiteral("%1 inks %2 x %3")
+                            .arg(label->objectName())
+                            .arg(ink.width())
+                            .arg(ink.height())));
   }
   for (QAbstractButton* button : f.window->findChildren<QAbstractButton*>()) {
     const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text());
-    QVERIFY2(needed + 8 <= button->width() && QFontMetrics(button->font()).height() <= button->height(),
-             qPrintable(button->objectName()));
+    QVERIFY2(
+        needed + 8 <= button->width() && QFontMetrics(button->font()).height() <= button->height(),
+        qPrintable(button->objectName()));
   }
   for (QLineEdit* edit : f.window->findChildren<QLineEdit*>()) {
     const QFontMetrics metrics(edit->font());
@@ -228,20 +238,24 @@ void WindowDescription::windowFrame() {
 void WindowDescription::picturesAndControlsShareTheirGeometry() {
   WindowFixture f;
   Ui::TmainForm& ui = f.ui();
-  QCOMPARE(ui.Image3->geometry(), QRect(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
-                                        geometry::kPsychrometerWidth, geometry::kPsychrometerHeight));
+  QCOMPARE(ui.Image3->geometry(),
+           QRect(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
+                 geometry::kPsychrometerWidth, geometry::kPsychrometerHeight));
   QCOMPARE(ui.Image3->picture().size(), ui.Image3->size());
-  for (auto [column, left] : {std::pair{ui.Img_t1, geometry::kDryColumnLeft}, {ui.Img_t2, geometry::kWetColumnLeft}}) {
-    QCOMPARE(column->geometry(), QRect(left, geometry::kRestTop, geometry::kColumnWidth, geometry::kColumnHeight));
+  for (auto [column, left] :
+       {std::pair{ui.Img_t1, geometry::kDryColumnLeft}, {ui.Img_t2, geometry::kWetColumnLeft}}) {
+    QCOMPARE(column->geometry(),
+             QRect(left, geometry::kRestTop, geometry::kColumnWidth, geometry::kColumnHeight));
     QCOMPARE(column->picture().size(), column->size());
   }
-  QCOMPARE(ui.Image4->geometry(), QRect(results_header::kLeft, results_header::kTop, results_header::kWidth,
-                                        results_header::kHeight));
+  QCOMPARE(ui.Image4->geometry(), QRect(results_header::kLeft, results_header::kTop,
+                                        results_header::kWidth, results_header::kHeight));
   QCOMPARE(ui.Image4->picture().size(), ui.Image4->size());
   const std::array<QLineEdit*, 4> fields = {ui.Edit_t1, ui.Edit_t2, ui.Edit_razn, ui.Edit_vlaz};
   for (std::size_t i = 0; i < fields.size(); ++i)
-    QCOMPARE(fields[i]->geometry(), QRect(results_header::kFieldLefts[i], results_header::kFieldTop,
-                                          results_header::kFieldWidth, results_header::kFieldHeight));
+    QCOMPARE(fields[i]->geometry(),
+             QRect(results_header::kFieldLefts[i], results_header::kFieldTop,
+                   results_header::kFieldWidth, results_header::kFieldHeight));
   QCOMPARE(ui.Image5->picture().size(), QSize(686, 462));  // shown squeezed into 681 x 462
   QCOMPARE(ui.Image1->picture().size(), ui.Image1->size());
   QCOMPARE(ui.Image2->picture().size(), ui.Image2->size());

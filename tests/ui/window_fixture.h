@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QApplication>
@@ -16,7 +17,9 @@
 // The real window on a manual clock, a scripted random source and a recorded screen mode.
 struct WindowFixture {
   explicit WindowFixture(ScreenSize start = {1920, 1080},
-                         std::vector<ScreenSize> offered = {{1920, 1080}, {1600, 900}, {1280, 1024}})
+                         std::vector<ScreenSize> offered = {{1920, 1080},
+                                                            {1600, 900},
+                                                            {1280, 1024}})
       : screen(start, std::move(offered)) {
     window = std::make_unique<TmainForm>(screen, clock, random);
   }

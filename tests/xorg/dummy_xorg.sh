@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that need a throwaway X server; bash only.
 #
 # dummy_xorg_start starts a monitorless Xorg (dummy video driver, tests/xorg/dummy.conf) on the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: run_xorg_tests.sh HUMIDITY_LAB
 # Runs the program on a throwaway dummy X server and checks that it shows 1600 x 900 while it
 # runs and gives the starting mode back however it is closed. Without a window manager the

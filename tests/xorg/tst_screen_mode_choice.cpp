@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which mode the XRandR adapter picks, and in which sessions it is used at all.
 #include <QtTest>
 
@@ -65,7 +66,9 @@ class TestScreenModeChoice : public QObject {
     QFETCH(QByteArray, waylandDisplay);
     QFETCH(QByteArray, sessionType);
     QFETCH(bool, expected);
-    auto orNull = [](const QByteArray& value) { return value.isNull() ? nullptr : value.constData(); };
+    auto orNull = [](const QByteArray& value) {
+      return value.isNull() ? nullptr : value.constData();
+    };
     QCOMPARE(sessionUsesXRandr(platform.toStdString(), orNull(waylandDisplay), orNull(sessionType)),
              expected);
   }

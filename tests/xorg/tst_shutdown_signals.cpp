@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Termination signals close the window the ordinary way instead of killing the process.
-#include <QtTest>
 #include <QWidget>
+#include <QtTest>
 
 #include <csignal>
 #include <memory>
@@ -49,7 +50,8 @@ class TestShutdownSignals : public QObject {
   void givesPreviousHandlerBack_data() { addSignalRows(); }
   void givesPreviousHandlerBack() {
     QFETCH(int, signal);
-    struct sigaction mark {}, seen {};
+    struct sigaction mark {
+    }, seen{};
     mark.sa_handler = markSignal;
     sigaction(signal, &mark, nullptr);
     {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XRandR adapter against a real X server. It changes the screen mode, so it runs only on
 // the throwaway server that with_dummy_xorg.sh starts and names in DUMMY_XORG_DISPLAY.
 #include <QtTest>
@@ -84,8 +85,7 @@ class TestXRandrScreenMode : public QObject {
     QTest::newRow("narrower but taller")
         << QSize(1600, 900) << QSize(1280, 1024) << QSize(1280, 1024);
     QTest::newRow("the mode in force") << QSize(1600, 900) << QSize(1600, 900) << QSize(1600, 900);
-    QTest::newRow("size not offered")
-        << QSize(1920, 1080) << QSize(1234, 567) << QSize(1920, 1080);
+    QTest::newRow("size not offered") << QSize(1920, 1080) << QSize(1234, 567) << QSize(1920, 1080);
     QTest::newRow("larger than any mode")
         << QSize(1600, 900) << QSize(4096, 2160) << QSize(1600, 900);
   }
@@ -104,10 +104,11 @@ class TestXRandrScreenMode : public QObject {
     QCOMPARE(seen.primary, expected);
     QCOMPARE(seen.screen, expected);
     // The physical size follows the pixels, so the screen keeps its density.
-    QVERIFY2(std::abs(seen.screenMm.width() - expected.width() * mmPerPixelX_) <= 1 &&
-                 std::abs(seen.screenMm.height() - expected.height() * mmPerPixelY_) <= 1,
-             qPrintable(QStringLiteral("%1 x %2 mm").arg(seen.screenMm.width())
-                            .arg(seen.screenMm.height())));
+    QVERIFY2(
+        std::abs(seen.screenMm.width() - expected.width() * mmPerPixelX_) <= 1 &&
+            std::abs(seen.screenMm.height() - expected.height() * mmPerPixelY_) <= 1,
+        qPrintable(
+            QStringLiteral("%1 x %2 mm").arg(seen.screenMm.width()).arg(seen.screenMm.height())));
   }
 
   void leavesErrorHandlerAsItWas() {

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: with_dummy_xorg.sh COMMAND [ARGUMENT...]
 # Runs the command with DISPLAY (and DUMMY_XORG_DISPLAY) naming a throwaway dummy X server,
 # stops the server afterwards and exits with the command's status.
