@@ -11,7 +11,6 @@
 #include "psychrometer_geometry.h"
 #include "psychrometer_picture_geometry.h"
 #include "results_header_geometry.h"
-#include "tab_vlaz.h"
 
 using namespace geometry;
 
@@ -305,30 +304,39 @@ class TestPictures : public QObject {
 
   // ---- Psychrometric table --------------------------------------------------------------------
 
-  // The whole-degree columns are the program's own table, cell for cell.
-  void tableWholeDegreesAreTabVlaz() {
-    for (int row = 0; row < exercise::kTableRows; ++row)
-      for (int d = 0; d < exercise::kTableColumns; ++d) {
-        const int column = 2 * (exercise::kTableFirstDifference + d) - 1;  // 1,0 is column 1
-        QCOMPARE(humidity_table::difference(column), double(exercise::kTableFirstDifference + d));
-        QCOMPARE(tableText(humidity_table::dataCell(row, column)),
-                 QString::number(exercise::Tab_vlaz[row][d]));
-      }
+  // Every cell as the pupil reads it, "0,5" to "5,5"; the whole degrees are the program's own
+  // table and the "0,5" column holds only its first two readings.
+  void tableCells_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("16") << 0 << QStringList{"94", "89", "83", "78", "73", "68",
+                                            "63", "57", "53", "48", "43"};
+    QTest::newRow("17") << 1 << QStringList{"95", "89", "84", "79", "74", "69",
+                                            "64", "59", "54", "49", "45"};
+    QTest::newRow("18") << 2 << QStringList{"",   "90", "84", "79", "75", "70",
+                                            "65", "60", "56", "51", "46"};
+    QTest::newRow("19") << 3 << QStringList{"",   "90", "85", "80", "75", "70",
+                                            "66", "61", "57", "52", "48"};
+    QTest::newRow("20") << 4 << QStringList{"",   "90", "85", "81", "76", "71",
+                                            "67", "63", "58", "54", "50"};
+    QTest::newRow("21") << 5 << QStringList{"",   "90", "86", "81", "77", "72",
+                                            "68", "64", "59", "55", "51"};
+    QTest::newRow("22") << 6 << QStringList{"",   "91", "86", "82", "77", "73",
+                                            "69", "64", "60", "56", "52"};
+    QTest::newRow("23") << 7 << QStringList{"",   "91", "87", "82", "78", "74",
+                                            "70", "65", "62", "58", "54"};
+    QTest::newRow("24") << 8 << QStringList{"",   "91", "87", "83", "78", "74",
+                                            "70", "66", "63", "59", "55"};
   }
-
-  void tableHalfDegrees() {
+  void tableCells() {
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
     using namespace humidity_table;
-    QCOMPARE(tableText(dataCell(0, 0)), QString("94"));
-    QCOMPARE(tableText(dataCell(1, 0)), QString("95"));
-    for (int row = 2; row < kDataRows; ++row) {
-      QVERIFY(tableText(dataCell(row, 0)).isEmpty());
-      QVERIFY(ink(table_, dataCell(row, 0)).isEmpty());
+    QCOMPARE(tableText(readingCell(row)), QString::number(16 + row));
+    for (int column = 0; column < kDifferenceColumns; ++column) {
+      QCOMPARE(tableText(dataCell(row, column)), cells[column]);
+      if (cells[column].isEmpty()) QVERIFY(ink(table_, dataCell(row, column)).isEmpty());
     }
-    for (int row = 0; row < kDataRows; ++row)
-      for (int column = 2; column < kDifferenceColumns; column += 2)
-        QCOMPARE(tableText(dataCell(row, column)),
-                 QString::number(exercise::psychrometricHumidity(exercise::kTableFirstDegree + row,
-                                                                 0.5 * (column + 1))));
   }
 
   void tableHeadings() {

@@ -64,8 +64,8 @@ void TaskPageTest::measurementShowsPromptThenOffersCheck() {
   QTest::mouseClick(f.ui().Btn_izm, Qt::LeftButton);
   QCOMPARE(f.ui().Img_t1->y(), 222);  // the first step is taken at once
   f.clock.advance(34 * 50);
-  QCOMPARE(f.ui().Img_t1->y(), 579 - 15 * 22);
-  QCOMPARE(f.ui().Img_t2->y(), 579 - 15 * 19);
+  QCOMPARE(f.ui().Img_t1->y(), 249);
+  QCOMPARE(f.ui().Img_t2->y(), 294);
   QVERIFY(!f.ui().Edit_t1->isEnabled());
   f.clock.advance(50 + 499);
   QVERIFY(!f.ui().Lbl_rez->isVisibleTo(f.window.get()));
@@ -85,15 +85,23 @@ void TaskPageTest::measurementShowsPromptThenOffersCheck() {
 
 void TaskPageTest::wholeExperimentsInARow() {
   TaskPage f;
-  for (int t1 = 16; t1 <= 24; ++t1) {
-    const int difference = 1 + t1 % 5;
+  // Dry reading, difference, the humidity the pupil reads, and where the columns stop.
+  struct Experiment {
+    int t1, difference, vlaz, dryTop, wetTop;
+  };
+  const Experiment experiments[] = {
+      {16, 2, 78, 339, 369}, {17, 3, 69, 324, 369}, {18, 4, 60, 309, 369},
+      {19, 5, 52, 294, 369}, {20, 1, 90, 279, 294}, {21, 2, 81, 264, 294},
+      {22, 3, 73, 249, 294}, {23, 4, 65, 234, 294}, {24, 5, 59, 219, 294},
+  };
+  for (const auto& [t1, difference, humidity, dryTop, wetTop] : experiments) {
     QCOMPARE(f.ui().Img_t1->y(), 219);
     QCOMPARE(f.ui().Img_t2->y(), 219);
     f.measure(t1, difference);
-    QCOMPARE(f.ui().Img_t1->y(), 579 - 15 * t1);
-    QCOMPARE(f.ui().Img_t2->y(), 579 - 15 * (t1 - difference));
+    QCOMPARE(f.ui().Img_t1->y(), dryTop);
+    QCOMPARE(f.ui().Img_t2->y(), wetTop);
 
-    const QString vlaz = QString::number(exercise::Tab_vlaz[t1 - 16][difference - 1]);
+    const QString vlaz = QString::number(humidity);
     f.type({QString::number(t1), QString::number(t1 - difference), QStringLiteral("9"), vlaz});
     f.check();
     QCOMPARE(fontColor(f.ui().Edit_razn), kRed);
