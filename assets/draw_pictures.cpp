@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "gif_writer.h"
-#include "jpeg_writer.h"
+#include "jpeg_codec.h"
 #include "painter_support.h"
 #include "pictures.h"
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "jpeg_picture.h"
+#include "jpeg_codec.h"
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 

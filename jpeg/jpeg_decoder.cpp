@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jpeg_picture.h"
+#include "jpeg_codec.h"
 
 #include <QFile>
 
@@ -34,7 +34,7 @@ bool chooseOutput(jpeg_decompress_struct& info, QImage::Format* format) {
 int componentsOf(QImage::Format format) { return format == QImage::Format_Grayscale8 ? 1 : 3; }
 
 bool sizeIsSane(JDIMENSION width, JDIMENSION height) {
-  return width > 0 && height > 0 && width <= maxJpegSide && height <= maxJpegSide;
+  return width > 0 && height > 0 && width <= kMaxJpegSide && height <= kMaxJpegSide;
 }
 
 // Only C objects and references live in this frame, so the longjmp skips no destructor;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jpeg_writer.h"
+#include "jpeg_codec.h"
 
 #include <QSaveFile>
 

@@ -8,7 +8,7 @@
 
 // libjpeg reports a fatal error by calling error_exit, whose default ends the process. This trap
 // jumps back to the caller's setjmp(trap.jump) instead and keeps libjpeg's messages quiet. Used
-// by the drawing program's encoder and by the window's decoder alike.
+// by the encoder and the decoder alike.
 struct JpegErrorTrap {
   jpeg_error_mgr manager;  // first, so that a codec's `err` points at the whole trap
   std::jmp_buf jump;

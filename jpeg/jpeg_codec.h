@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// The one JPEG codec: the drawing program writes the photograph with it and the window reads it
+// back. Both sides use libjpeg with the same guarded error handling.
+
+// Writes `image` as a baseline JFIF file (quality 1..100, as libjpeg counts it).
+// Alpha is dropped. Returns false when the image is null, libjpeg refuses it or the file
+// cannot be written; a failed write leaves no partial file behind.
+bool writeJpeg(const QImage& image, const QString& path, int quality);
+
+// Decodes a JPEG file's bytes. Any fault gives a null image: bytes that are not a JPEG, a damaged
+// or truncated stream (even one libjpeg would only warn about and pad with grey), a side longer
+// than kMaxJpegSide, or CMYK colour. Colour pictures come back as Format_RGB888, greyscale ones
+// as Format_Grayscale8.
+QImage decodeJpeg(const QByteArray& data);
+
+// Reads a JPEG from a file or a Qt resource (":/...") and decodes it; null when unreadable.
+QImage loadJpegResource(const QString& path);
+
+// Pictures larger than this on either side are refused before any pixel memory is taken.
+inline constexpr int kMaxJpegSide = 16384;
