@@ -276,7 +276,9 @@ void drawNumbers(QPainter& painter) {
 }  // namespace
 
 QImage paintPsychrometer(int scale) {
-  QImage picture = newPicture(kPicture.size(), scale, Qt::white);
+  // See-through above the card, so the page's title shows whole where it reaches down.
+  QImage picture(kPicture.size() * scale, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.scale(scale, scale);
   painter.translate(-kPicture.topLeft());  // draw in task-page pixels, as the geometry is given

@@ -9,7 +9,7 @@ namespace pictures {
 
 QImage paintPhotograph(int scale = 1);     // Image1, 276 x 176, opaque
 QImage paintTitle(int scale = 1);          // Image2, 434 x 33, transparent where the page shows
-QImage paintPsychrometer(int scale = 1);   // Image3, 248 x 752, opaque
+QImage paintPsychrometer(int scale = 1);   // Image3, 248 x 752, opaque below its top 4 rows
 QImage paintColumn(int scale = 1);         // Img_t1 / Img_t2, 18 x 210, opaque
 QImage paintResultsHeader(int scale = 1);  // Image4, 681 x 167, opaque
 QImage paintHumidityTable(int scale = 1);  // Image5, 686 x 462, opaque

@@ -9,6 +9,43 @@
 
 #include "jpeg_codec.h"
 
+TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
+
+void TGroupBox::setFrame3D(bool on) {
+  frame3D_ = on;
+  update();
+}
+
+QRect TGroupBox::captionRect() const {
+  const QFontMetrics metrics(font());
+  return QRect(8, 0, metrics.horizontalAdvance(title()), metrics.height());
+}
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int frameTop = QFontMetrics(font()).height() / 2 - 1;
+  const QRect frame(0, frameTop, width(), height() - frameTop);
+  auto outline = [&painter](QRect box, QColor topLeft, QColor bottomRight) {
+    painter.fillRect(box.left(), box.top(), box.width(), 1, topLeft);
+    painter.fillRect(box.left(), box.top(), 1, box.height(), topLeft);
+    painter.fillRect(box.left(), box.bottom(), box.width(), 1, bottomRight);
+    painter.fillRect(box.right(), box.top(), 1, box.height(), bottomRight);
+  };
+  if (frame3D_) {
+    // A groove: sunken outside, raised inside.
+    outline(frame, kShadow, kLight);
+    outline(frame.adjusted(1, 1, -1, -1), kLight, kShadow);
+  } else {
+    outline(frame, kShadow, kShadow);
+  }
+  if (title().isEmpty()) return;
+  const QRect caption = captionRect();
+  painter.fillRect(caption, palette().color(backgroundRole()));
+  painter.setFont(font());
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title());
+}
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::setPicture(const QPixmap& picture) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -13,6 +14,30 @@
 class QPainter;
 
 // The kinds of control the window description is made of, beyond Qt's own labels and group boxes.
+
+// A page: its caption at the top left, on the page's own background, and a frame whose top line
+// runs through the caption's middle. `frame3D` draws the frame etched in two tones, otherwise it
+// is one plain line.
+class TGroupBox : public QGroupBox {
+  Q_OBJECT
+  Q_PROPERTY(bool frame3D READ frame3D WRITE setFrame3D)
+
+ public:
+  explicit TGroupBox(QWidget* parent = nullptr);
+  bool frame3D() const { return frame3D_; }
+  void setFrame3D(bool on);
+  // Where the caption is drawn, and so where the page's own background shows behind it.
+  QRect captionRect() const;
+
+  static constexpr QColor kShadow{128, 128, 128};
+  static constexpr QColor kLight{227, 227, 227};
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool frame3D_ = false;
+};
 
 // A picture: drawn at its own size, or squeezed into the control by dropping pixels ("stretch").
 // A JPEG photograph is decoded by the program's own decoder, so `jpegResource` names one.

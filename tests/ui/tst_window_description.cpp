@@ -58,6 +58,9 @@ class WindowDescription : public QObject {
   void tabOrderRunsThroughButtonsThenFields();
   void everyTextFitsItsControl();
   void windowFrame();
+  void pageLooks_data();
+  void pageLooks();
+  void taskPageCaptionIsWhole();
   void picturesAndControlsShareTheirGeometry();
 };
 
@@ -232,6 +235,79 @@ void WindowDescription::windowFrame() {
   QCOMPARE(f.window->palette().color(QPalette::Window), QColor(Qt::white));
   QCOMPARE(f.ui().GB2->palette().color(QPalette::Window), QColor(Qt::white));
   QVERIFY(f.ui().GB2->autoFillBackground());
+}
+
+// Each page on white, framed by a line through its caption's middle that passes above all of its
+// controls; the task page's frame is etched in two tones, the others' is one plain line.
+void WindowDescription::pageLooks_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<bool>("etched");
+  QTest::newRow("title") << "Btn_tit"
+                         << "GB0" << false;
+  QTest::newRow("procedure") << "Btn_teor"
+                             << "GB1" << false;
+  QTest::newRow("task") << "Btn_exp1"
+                        << "GB2" << true;
+  QTest::newRow("questions") << "Btn_vopr"
+                             << "GB3" << false;
+}
+
+void WindowDescription::pageLooks() {
+  QFETCH(QString, button);
+  QFETCH(QString, page);
+  QFETCH(bool, etched);
+  WindowFixture f;
+  f.window->findChild<QAbstractButton*>(button)->click();
+  auto* box = f.window->findChild<TGroupBox*>(page);
+  QCOMPARE(box->width(), 1000);
+  const QImage shot = f.window->grab().toImage();
+  // Page pixels; the page stands at 8, 8 in the window.
+  auto at = [&shot](int x, int y) { return shot.pixel(8 + x, 8 + y) & 0xffffff; };
+  const QRgb white = 0xffffff, shadow = 0x808080, light = 0xe3e3e3;
+
+  for (QPoint inside : {QPoint(985, 400), QPoint(500, 790), QPoint(985, 30)})
+    QCOMPARE(at(inside.x(), inside.y()), white);
+  QCOMPARE(at(990, 11), white);
+  QCOMPARE(at(990, 12), shadow);
+  QCOMPARE(at(0, 400), shadow);
+  if (etched) {
+    QCOMPARE(at(990, 13), light);
+    QCOMPARE(at(1, 400), light);
+    QCOMPARE(at(998, 400), shadow);
+    QCOMPARE(at(999, 400), light);
+    QCOMPARE(at(500, 798), shadow);
+    QCOMPARE(at(500, 799), light);
+    QCOMPARE(at(990, 14), white);
+    QCOMPARE(at(2, 400), white);
+  } else {
+    QCOMPARE(at(990, 13), white);
+    QCOMPARE(at(1, 400), white);
+    QCOMPARE(at(998, 400), white);
+    QCOMPARE(at(999, 400), shadow);
+    QCOMPARE(at(500, 798), white);
+    QCOMPARE(at(500, 799), shadow);
+  }
+  for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    QVERIFY2(control->y() > 12, qPrintable(control->objectName()));
+}
+
+// The caption's descenders reach into the psychrometer's top rows, which let them show.
+void WindowDescription::taskPageCaptionIsWhole() {
+  WindowFixture f;
+  f.ui().Btn_exp1->click();
+  TGroupBox* page = f.ui().GB2;
+  const QRect caption = page->captionRect();
+  QVERIFY(caption.intersects(f.ui().Image3->geometry()));
+  const QImage shown = page->grab(caption).toImage();
+  f.ui().Image3->hide();
+  const QImage alone = page->grab(caption).toImage();
+  QCOMPARE(shown, alone);
+  int lowestInk = -1;
+  for (int y = 0; y < alone.height(); ++y)
+    for (int x = 0; x < alone.width(); ++x)
+      if (qGray(alone.pixel(x, y)) < 128) lowestInk = caption.top() + y;
+  QVERIFY(lowestInk >= f.ui().Image3->y());
 }
 
 // The pictures are drawn for the places the layout gives the controls beside and over them.
