@@ -3,18 +3,19 @@
 
 #include "painter_support.h"
 #include "pictures.h"
-#include "psychrometer_geometry.h"
+#include "psychrometer_picture_geometry.h"
 
 namespace pictures {
 
 // A flat-ended piece of the tube with its liquid: every row the same, so the column can stop at
 // any 3-pixel step and still meet the liquid painted into the psychrometer below it.
 QImage paintColumn(int scale) {
-  QImage picture = newPicture({geometry::kColumnWidth, geometry::kColumnHeight}, scale, Qt::black);
+  QImage picture = newPicture(
+      {psychrometer_picture::kColumnWidth, psychrometer_picture::kColumnHeight}, scale, Qt::black);
   QPainter painter(&picture);
   painter.scale(scale, scale);
-  for (int x = 0; x < geometry::kColumnWidth; ++x)
-    painter.fillRect(QRect(x, 0, 1, geometry::kColumnHeight), QColor(columnColour(x)));
+  for (int x = 0; x < psychrometer_picture::kColumnWidth; ++x)
+    painter.fillRect(QRect(x, 0, 1, psychrometer_picture::kColumnHeight), QColor(columnColour(x)));
   return picture;
 }
 

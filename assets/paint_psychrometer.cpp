@@ -6,52 +6,21 @@
 
 #include "painter_support.h"
 #include "pictures.h"
-#include "psychrometer_geometry.h"
 #include "psychrometer_picture_geometry.h"
 
 namespace pictures {
 
 namespace {
 
-using psychrometer_picture::kLiquidBottom;
-
-// One thermometer: its glass, the lane its column moves in, and its scale.
-struct Thermometer {
-  int tubeLeft, tubeRight;
-  int laneLeft, laneRight;  // where the column picture lies, and the painted liquid below it
-  int longMarkLeft, longMarkRight;
-  int shortMarkLeft, shortMarkRight;
-  bool wet;
-  const char* label;
-
-  int tubeWidth() const { return tubeRight - tubeLeft + 1; }
-  double centreX() const { return (tubeLeft + tubeRight + 1) / 2.0; }
-};
-
-constexpr Thermometer kDry{.tubeLeft = geometry::kDryTubeLeft,
-                           .tubeRight = geometry::kDryTubeRight,
-                           .laneLeft = geometry::kDryStripLeft,
-                           .laneRight = geometry::kDryStripRight,
-                           .longMarkLeft = geometry::kDryLongMarkLeft,
-                           .longMarkRight = geometry::kDryLongMarkRight,
-                           .shortMarkLeft = geometry::kDryShortMarkLeft,
-                           .shortMarkRight = geometry::kDryShortMarkRight,
-                           .wet = false,
-                           .label = "СУХ."};
-constexpr Thermometer kWet{.tubeLeft = geometry::kWetTubeLeft,
-                           .tubeRight = geometry::kWetTubeRight,
-                           .laneLeft = geometry::kWetStripLeft,
-                           .laneRight = geometry::kWetStripRight,
-                           .longMarkLeft = geometry::kWetLongMarkLeft,
-                           .longMarkRight = geometry::kWetLongMarkRight,
-                           .shortMarkLeft = geometry::kWetShortMarkLeft,
-                           .shortMarkRight = geometry::kWetShortMarkRight,
-                           .wet = true,
-                           .label = "УВЛАЖН."};
+using namespace psychrometer_picture;
+using geometry::kHighestDegree;
+using geometry::kPixelsPerDegree;
+using geometry::kStepPixels;
+using geometry::markRow;
 
 // Layout, in task-page pixels like the geometry it is built around.
-constexpr QRect kPicture(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
-                         geometry::kPsychrometerWidth, geometry::kPsychrometerHeight);
+constexpr QRect kPicture(kPsychrometerLeft, kPsychrometerTop, kPsychrometerWidth,
+                         kPsychrometerHeight);
 // The page's title reaches a few rows into the picture; the card starts below its descenders.
 constexpr int kTitleClearance = 4;
 constexpr QRect kCard = kPicture.adjusted(0, kTitleClearance, 0, 0);
@@ -69,8 +38,8 @@ constexpr int kBulbTop = kLowerRingTop + 5;
 constexpr QRect kBase(20, 712, 224, 30);  // the white strip the bulbs stand on
 
 static_assert(kTopRingTop + kRingHeight < kScalePlate.top());
-static_assert(kScalePlate.top() < psychrometer_picture::kFirstShortMarkRow - 12);
-static_assert(kScalePlate.bottom() > psychrometer_picture::kLastShortMarkRow + 12);
+static_assert(kScalePlate.top() < kFirstShortMarkRow - 12);
+static_assert(kScalePlate.bottom() > kLastShortMarkRow + 12);
 static_assert(kScalePlate.bottom() < kLowerRingTop);
 static_assert(kBase.bottom() < kPanel.bottom() - kBevel);
 
@@ -108,7 +77,7 @@ void drawHeadings(QPainter& painter) {
   drawTextCentredAt(painter, QPointF(kPanel.center().x() + 0.5, kHeadingRow),
                     QStringLiteral("ГИГРОМЕТР ПСИХРОМЕТРИЧЕСКИЙ"));
   painter.setFont(pictureFont(12, true));
-  for (const Thermometer& t : {kDry, kWet})
+  for (const Thermometer& t : kThermometers)
     drawTextCentredAt(painter, QPointF(t.centreX(), kLabelRow), QString::fromUtf8(t.label));
 }
 
@@ -237,24 +206,21 @@ void drawRing(QPainter& painter, const Thermometer& t, int top) {
 
 // The liquid from the lowest reachable column top down to the bulb, in the column's own rows.
 void drawPaintedLiquid(QPainter& painter, const Thermometer& t) {
-  const int height = kLiquidBottom - geometry::kPaintedLiquidTop + 1;
-  for (int x = 0; x <= t.laneRight - t.laneLeft; ++x)
-    painter.fillRect(QRect(t.laneLeft + x, geometry::kPaintedLiquidTop, 1, height),
-                     QColor(columnColour(x)));
+  const int height = kLiquidBottom - kPaintedLiquidTop + 1;
+  for (int x = 0; x <= t.laneRight() - t.laneLeft; ++x)
+    painter.fillRect(QRect(t.laneLeft + x, kPaintedLiquidTop, 1, height), QColor(columnColour(x)));
 }
 
 // A mark across the scale that leaves the column's lane alone, so the liquid shows unbroken.
 void drawMark(QPainter& painter, const Thermometer& t, int row, int left, int right) {
   painter.fillRect(QRect(QPoint(left, row), QPoint(t.laneLeft - 1, row)), Qt::black);
-  painter.fillRect(QRect(QPoint(t.laneRight + 1, row), QPoint(right, row)), Qt::black);
+  painter.fillRect(QRect(QPoint(t.laneRight() + 1, row), QPoint(right, row)), Qt::black);
 }
 
 void drawScale(QPainter& painter, const Thermometer& t) {
-  for (int row = psychrometer_picture::kFirstShortMarkRow;
-       row <= psychrometer_picture::kLastShortMarkRow; row += geometry::kStepPixels) {
-    const bool whole = row >= geometry::markRow(geometry::kHighestDegree) &&
-                       row <= geometry::markRow(geometry::kLowestDegree) &&
-                       (geometry::markRow(0) - row) % geometry::kPixelsPerDegree == 0;
+  for (int row = kFirstShortMarkRow; row <= kLastShortMarkRow; row += kStepPixels) {
+    const bool whole = row >= markRow(kHighestDegree) && row <= markRow(kLowestDegree) &&
+                       (markRow(0) - row) % kPixelsPerDegree == 0;
     if (whole)
       drawMark(painter, t, row, t.longMarkLeft, t.longMarkRight);
     else
@@ -263,13 +229,11 @@ void drawScale(QPainter& painter, const Thermometer& t) {
 }
 
 void drawNumbers(QPainter& painter) {
-  const double centreX =
-      (psychrometer_picture::kNumbersLeft + psychrometer_picture::kNumbersRight + 1) / 2.0;
+  const double centreX = (kNumbersLeft + kNumbersRight + 1) / 2.0;
   painter.setPen(Qt::black);
   painter.setFont(pictureFont(14));
-  for (int degree = geometry::kLowestDegree; degree <= geometry::kHighestDegree; degree += 2)
-    drawTextCentredAt(painter, QPointF(centreX, geometry::markRow(degree) + 0.5),
-                      QString::number(degree));
+  for (int degree = kLowestDegree; degree <= kHighestDegree; degree += 2)
+    drawTextCentredAt(painter, QPointF(centreX, markRow(degree) + 0.5), QString::number(degree));
   drawTextCentredAt(painter, QPointF(centreX, kUnitRow), QStringLiteral("°C"));
 }
 
@@ -289,7 +253,7 @@ QImage paintPsychrometer(int scale) {
   drawHeadings(painter);
   drawRaised(painter, kScalePlate, kPlateWhite, kPlateEdge);
   drawRaised(painter, kBase, Qt::white, kPlateEdge);
-  for (const Thermometer& t : {kDry, kWet}) {
+  for (const Thermometer& t : kThermometers) {
     drawTube(painter, t);
     if (t.wet)
       drawWetBulb(painter, t);

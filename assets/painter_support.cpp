@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-#include "psychrometer_geometry.h"
+#include "psychrometer_picture_geometry.h"
 
 namespace pictures {
 
@@ -16,14 +16,14 @@ namespace {
 
 constexpr std::array kFontFiles = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"};
 
-constexpr int kTubeWidth = geometry::kDryTubeRight - geometry::kDryTubeLeft + 1;
-constexpr int kColumnInTube = geometry::kDryColumnLeft - geometry::kDryTubeLeft;
-constexpr int kBandInColumn = (geometry::kColumnWidth - geometry::kColumnBandWidth) / 2;
+using psychrometer_picture::kColumnBandWidth;
+using psychrometer_picture::kColumnWidth;
+using psychrometer_picture::kDry;
 
-// Both thermometers share one column picture, so their tubes must hold it at the same offset.
-static_assert(geometry::kWetTubeRight - geometry::kWetTubeLeft + 1 == kTubeWidth);
-static_assert(geometry::kWetColumnLeft - geometry::kWetTubeLeft == kColumnInTube);
-static_assert(kColumnInTube + geometry::kColumnWidth <= kTubeWidth);
+// Both tubes hold the column at the same offset, so the dry one stands for both.
+constexpr int kTubeWidth = kDry.tubeWidth();
+constexpr int kColumnInTube = kDry.laneLeft - kDry.tubeLeft;
+constexpr int kBandInColumn = (kColumnWidth - kColumnBandWidth) / 2;
 
 struct Anchor {
   int offset;
@@ -40,11 +40,11 @@ constexpr std::array kGlassAnchors = {
 
 // The bore's walls show as faint lines in the empty glass.
 constexpr int kBoreWallLeft = kColumnInTube + kBandInColumn - 1;
-constexpr int kBoreWallRight = kBoreWallLeft + geometry::kColumnBandWidth + 1;
+constexpr int kBoreWallRight = kBoreWallLeft + kColumnBandWidth + 1;
 constexpr int kBoreWallDarkening = 18;
 
 // The liquid is a thin cylinder too: dark edges and a highlight on the lit side.
-constexpr std::array<QRgb, geometry::kColumnBandWidth> kLiquid = {
+constexpr std::array<QRgb, kColumnBandWidth> kLiquid = {
     qRgb(128, 0, 0),   qRgb(176, 6, 6),   qRgb(214, 40, 34), qRgb(236, 86, 74), qRgb(222, 34, 28),
     qRgb(208, 18, 18), qRgb(200, 14, 14), qRgb(188, 10, 10), qRgb(166, 4, 4),   qRgb(126, 0, 0),
 };
@@ -105,8 +105,8 @@ QRgb tubeGlassColour(int offset) {
 }
 
 QRgb columnColour(int x) {
-  Q_ASSERT(x >= 0 && x < geometry::kColumnWidth);
-  const bool liquid = x >= kBandInColumn && x < kBandInColumn + geometry::kColumnBandWidth;
+  Q_ASSERT(x >= 0 && x < kColumnWidth);
+  const bool liquid = x >= kBandInColumn && x < kBandInColumn + kColumnBandWidth;
   if (liquid) return kLiquid[static_cast<std::size_t>(x - kBandInColumn)];
   return tubeGlassColour(kColumnInTube + x);
 }

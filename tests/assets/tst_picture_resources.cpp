@@ -6,7 +6,6 @@
 
 #include "painter_support.h"
 #include "pictures.h"
-#include "psychrometer_geometry.h"
 #include "psychrometer_picture_geometry.h"
 
 // The files the program is built with, as it finds them in its resources.
@@ -95,11 +94,11 @@ class TestPictureResources : public QObject {
   void shippedColumnMatchesShippedLiquid() {
     const QImage psychrometer(":/pictures/image3.gif");
     const QImage column(":/pictures/column.gif");
-    for (int laneLeft : {geometry::kDryStripLeft, geometry::kWetStripLeft})
-      for (int y = geometry::kPaintedLiquidTop; y <= psychrometer_picture::kLiquidBottom; ++y)
-        for (int x = 0; x < geometry::kColumnWidth; ++x)
-          QCOMPARE(psychrometer.pixel(laneLeft - geometry::kPsychrometerLeft + x,
-                                      y - geometry::kPsychrometerTop),
+    using namespace psychrometer_picture;
+    for (const Thermometer& t : kThermometers)
+      for (int y = kPaintedLiquidTop; y <= kLiquidBottom; ++y)
+        for (int x = 0; x < kColumnWidth; ++x)
+          QCOMPARE(psychrometer.pixel(t.laneLeft - kPsychrometerLeft + x, y - kPsychrometerTop),
                    column.pixel(x, 0));
   }
 };

@@ -8,13 +8,14 @@
 #include "humidity_table_geometry.h"
 #include "painter_support.h"
 #include "pictures.h"
-#include "psychrometer_geometry.h"
 #include "psychrometer_picture_geometry.h"
 #include "results_header_geometry.h"
 
 using namespace geometry;
+using namespace psychrometer_picture;
 
 Q_DECLARE_METATYPE(std::function<QImage(int)>)
+Q_DECLARE_METATYPE(psychrometer_picture::Thermometer)
 
 namespace {
 
@@ -64,17 +65,10 @@ QList<QPair<int, int>> blackColumnRuns(const QImage& picture, int top, int botto
   return runs;
 }
 
-void addThermometerColumns() {
-  QTest::addColumn<int>("longLeft");
-  QTest::addColumn<int>("longRight");
-  QTest::addColumn<int>("shortLeft");
-  QTest::addColumn<int>("shortRight");
-  QTest::addColumn<int>("laneLeft");
-  QTest::addColumn<int>("laneRight");
-  QTest::newRow("dry") << kDryLongMarkLeft << kDryLongMarkRight << kDryShortMarkLeft
-                       << kDryShortMarkRight << kDryStripLeft << kDryStripRight;
-  QTest::newRow("wet") << kWetLongMarkLeft << kWetLongMarkRight << kWetShortMarkLeft
-                       << kWetShortMarkRight << kWetStripLeft << kWetStripRight;
+void addThermometers() {
+  QTest::addColumn<Thermometer>("t");
+  QTest::newRow("dry") << kDry;
+  QTest::newRow("wet") << kWet;
 }
 
 bool inLane(int x, int laneLeft, int laneRight) { return x >= laneLeft && x <= laneRight; }
@@ -110,21 +104,18 @@ class TestPictures : public QObject {
   // ---- Psychrometer ---------------------------------------------------------------------------
 
   // A 1-pixel black line on every whole degree, across the scale and the glass but not the lane.
-  void longMarks_data() { addThermometerColumns(); }
+  void longMarks_data() { addThermometers(); }
   void longMarks() {
-    QFETCH(int, longLeft);
-    QFETCH(int, longRight);
-    QFETCH(int, laneLeft);
-    QFETCH(int, laneRight);
+    QFETCH(Thermometer, t);
     for (int degree = kLowestDegree; degree <= kHighestDegree; ++degree) {
       const int row = markRow(degree);
-      for (int x = longLeft; x <= longRight; ++x)
-        if (!inLane(x, laneLeft, laneRight))
+      for (int x = t.longMarkLeft; x <= t.longMarkRight; ++x)
+        if (!inLane(x, t.laneLeft, t.laneRight()))
           QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
                    qPrintable(QString("%1 °C, x %2").arg(degree).arg(x)));
-      QVERIFY(!isBlack(pagePixel(psychrometer_, longLeft - 1, row)));
-      QVERIFY(!isBlack(pagePixel(psychrometer_, longRight + 1, row)));
-      for (int x : {longLeft, longRight})
+      QVERIFY(!isBlack(pagePixel(psychrometer_, t.longMarkLeft - 1, row)));
+      QVERIFY(!isBlack(pagePixel(psychrometer_, t.longMarkRight + 1, row)));
+      for (int x : {t.longMarkLeft, t.longMarkRight})
         for (int y : {row - 1, row + 1})
           QVERIFY2(!isBlack(pagePixel(psychrometer_, x, y)),
                    qPrintable(QString("%1 °C").arg(degree)));
@@ -132,70 +123,67 @@ class TestPictures : public QObject {
   }
 
   // One short mark every step between the degrees and two past each end, and nothing between.
-  void shortMarks_data() { addThermometerColumns(); }
+  void shortMarks_data() { addThermometers(); }
   void shortMarks() {
-    QFETCH(int, shortLeft);
-    QFETCH(int, shortRight);
-    QFETCH(int, laneLeft);
-    QFETCH(int, laneRight);
+    QFETCH(Thermometer, t);
     const int first = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
     const int last = markRow(kLowestDegree) + kShortMarksBeyondEachEnd * kStepPixels;
     for (int row = first; row <= last; row += kStepPixels) {
-      for (int x = shortLeft; x <= shortRight; ++x)
-        if (!inLane(x, laneLeft, laneRight))
+      for (int x = t.shortMarkLeft; x <= t.shortMarkRight; ++x)
+        if (!inLane(x, t.laneLeft, t.laneRight()))
           QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
                    qPrintable(QString("row %1, x %2").arg(row).arg(x)));
       for (int y = row + 1; y < row + kStepPixels && y < last; ++y)
-        QVERIFY2(!isBlack(pagePixel(psychrometer_, shortLeft, y)),
+        QVERIFY2(!isBlack(pagePixel(psychrometer_, t.shortMarkLeft, y)),
                  qPrintable(QString("row %1").arg(y)));
       const bool whole = row >= markRow(kHighestDegree) && row <= markRow(kLowestDegree) &&
                          (row - markRow(kHighestDegree)) % kPixelsPerDegree == 0;
       if (!whole) {
-        QVERIFY(!isBlack(pagePixel(psychrometer_, shortLeft - 1, row)));
-        QVERIFY(!isBlack(pagePixel(psychrometer_, shortRight + 1, row)));
+        QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkLeft - 1, row)));
+        QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkRight + 1, row)));
       }
     }
     for (int row : {first - kStepPixels, last + kStepPixels}) {
-      QVERIFY(!isBlack(pagePixel(psychrometer_, shortLeft, row)));
-      QVERIFY(!isBlack(pagePixel(psychrometer_, shortRight, row)));
+      QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkLeft, row)));
+      QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkRight, row)));
     }
   }
 
   // The lane holds no mark: empty glass, all rows alike, above the painted liquid, and the
   // column's own rows from the liquid's top down to the ring at the bulb.
-  void laneShowsGlassThenLiquid_data() { addThermometerColumns(); }
+  void laneShowsGlassThenLiquid_data() { addThermometers(); }
   void laneShowsGlassThenLiquid() {
-    QFETCH(int, laneLeft);
-    const QList<QRgb> glass = laneRow(psychrometer_, laneLeft, kRestTop);
+    QFETCH(Thermometer, t);
+    const QList<QRgb> glass = laneRow(psychrometer_, t.laneLeft, kRestTop);
     QVERIFY(!glass.contains(qRgb(0, 0, 0)));
     QVERIFY(glass != columnRow(column_));
     const int scaleTop = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
     for (int y = scaleTop - kStepPixels; y < kPaintedLiquidTop; ++y)
-      QVERIFY2(laneRow(psychrometer_, laneLeft, y) == glass, qPrintable(QString("row %1").arg(y)));
-    for (int y = kPaintedLiquidTop; y <= psychrometer_picture::kLiquidBottom; ++y)
-      QVERIFY2(laneRow(psychrometer_, laneLeft, y) == columnRow(column_),
+      QVERIFY2(laneRow(psychrometer_, t.laneLeft, y) == glass,
                qPrintable(QString("row %1").arg(y)));
-    QVERIFY(laneRow(psychrometer_, laneLeft, psychrometer_picture::kLiquidBottom + 1) !=
-            columnRow(column_));
+    for (int y = kPaintedLiquidTop; y <= kLiquidBottom; ++y)
+      QVERIFY2(laneRow(psychrometer_, t.laneLeft, y) == columnRow(column_),
+               qPrintable(QString("row %1").arg(y)));
+    QVERIFY(laneRow(psychrometer_, t.laneLeft, kLiquidBottom + 1) != columnRow(column_));
   }
 
   // Wherever the column stops, the tube shows one column from the reading down to the bulb.
-  void columnJoinsPaintedLiquid_data() { addThermometerColumns(); }
+  void columnJoinsPaintedLiquid_data() { addThermometers(); }
   void columnJoinsPaintedLiquid() {
-    QFETCH(int, laneLeft);
+    QFETCH(Thermometer, t);
     for (int top = kRestTop; top <= kPaintedLiquidTop; top += kStepPixels) {
       QImage page = psychrometer_;
-      QPainter(&page).drawImage(laneLeft - kPsychrometerLeft, top - kPsychrometerTop, column_);
-      for (int y = top; y <= psychrometer_picture::kLiquidBottom; ++y)
-        QVERIFY2(laneRow(page, laneLeft, y) == columnRow(column_),
+      QPainter(&page).drawImage(t.laneLeft - kPsychrometerLeft, top - kPsychrometerTop, column_);
+      for (int y = top; y <= kLiquidBottom; ++y)
+        QVERIFY2(laneRow(page, t.laneLeft, y) == columnRow(column_),
                  qPrintable(QString("top %1, row %2").arg(top).arg(y)));
-      QVERIFY(laneRow(page, laneLeft, top - 1) != columnRow(column_));
+      QVERIFY(laneRow(page, t.laneLeft, top - 1) != columnRow(column_));
     }
   }
 
   // A number on every even degree, centred on its mark, and none on the odd ones.
   void numbersStandOnEvenMarks() {
-    const int left = kDryLongMarkRight + 1, right = kWetLongMarkLeft - 1;
+    const int left = kNumbersLeft, right = kNumbersRight;
     auto inkRows = [&](int from, int to) {
       QList<int> rows;
       for (int y = from; y <= to; ++y)
@@ -398,12 +386,12 @@ class TestPictures : public QObject {
     const QImage big = pictures::paintPsychrometer(2);
     const QImage bigColumn = pictures::paintColumn(2);
     const int row = 2 * (markRow(12) - kPsychrometerTop);
-    const int x = 2 * (kDryLongMarkLeft - kPsychrometerLeft);
+    const int x = 2 * (kDry.longMarkLeft - kPsychrometerLeft);
     QVERIFY(isBlack(big.pixel(x, row)) && isBlack(big.pixel(x + 1, row + 1)));
     QVERIFY(!isBlack(big.pixel(x, row - 1)) && !isBlack(big.pixel(x, row + 2)));
     const int liquid = 2 * (kPaintedLiquidTop - kPsychrometerTop);
     for (int dx = 0; dx < bigColumn.width(); ++dx)
-      QCOMPARE(big.pixel(2 * (kDryStripLeft - kPsychrometerLeft) + dx, liquid + 1),
+      QCOMPARE(big.pixel(2 * (kDry.laneLeft - kPsychrometerLeft) + dx, liquid + 1),
                bigColumn.pixel(dx, 0));
   }
 };

@@ -9,7 +9,7 @@
 #include <QPainter>
 
 #include "description_widgets.h"
-#include "psychrometer_geometry.h"
+#include "psychrometer_picture_geometry.h"
 #include "results_header_geometry.h"
 #include "window_fixture.h"
 
@@ -314,14 +314,15 @@ void WindowDescription::taskPageCaptionIsWhole() {
 void WindowDescription::picturesAndControlsShareTheirGeometry() {
   WindowFixture f;
   Ui::TmainForm& ui = f.ui();
-  QCOMPARE(ui.Image3->geometry(),
-           QRect(geometry::kPsychrometerLeft, geometry::kPsychrometerTop,
-                 geometry::kPsychrometerWidth, geometry::kPsychrometerHeight));
+  QCOMPARE(
+      ui.Image3->geometry(),
+      QRect(psychrometer_picture::kPsychrometerLeft, psychrometer_picture::kPsychrometerTop,
+            psychrometer_picture::kPsychrometerWidth, psychrometer_picture::kPsychrometerHeight));
   QCOMPARE(ui.Image3->picture().size(), ui.Image3->size());
-  for (auto [column, left] :
-       {std::pair{ui.Img_t1, geometry::kDryColumnLeft}, {ui.Img_t2, geometry::kWetColumnLeft}}) {
-    QCOMPARE(column->geometry(),
-             QRect(left, geometry::kRestTop, geometry::kColumnWidth, geometry::kColumnHeight));
+  for (auto [column, left] : {std::pair{ui.Img_t1, psychrometer_picture::kDry.laneLeft},
+                              {ui.Img_t2, psychrometer_picture::kWet.laneLeft}}) {
+    QCOMPARE(column->geometry(), QRect(left, geometry::kRestTop, psychrometer_picture::kColumnWidth,
+                                       psychrometer_picture::kColumnHeight));
     QCOMPARE(column->picture().size(), column->size());
   }
   QCOMPARE(ui.Image4->geometry(), QRect(results_header::kLeft, results_header::kTop,
