@@ -6,7 +6,7 @@
 #include "Unit1.h"
 #include "qt_scheduler.h"
 #include "random_source.h"
-#include "screen_mode.h"
+#include "session_screen_mode.h"
 #include "shutdown_signals.h"
 
 int main(int argc, char* argv[]) {

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <vector>
 
-// The display mode the program switches to while it runs and back when it ends.
+// The display mode the program switches to while it runs and back when it ends. The window asks
+// for it through this interface only; the program's entry point supplies the real switcher.
 struct ScreenSize {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
@@ -32,6 +31,3 @@ class NoScreenMode final : public ScreenMode {
     return std::nullopt;
   }
 };
-
-// Chooses the real switcher for this session: XRandR on an X11 display, nothing elsewhere.
-std::unique_ptr<ScreenMode> makeScreenModeForSession();

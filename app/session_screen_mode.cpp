@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "screen_mode.h"
+#include "session_screen_mode.h"
 
 #include <QGuiApplication>
 
