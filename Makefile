@@ -3,8 +3,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
+# qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
-  libjpeg62-turbo-dev libx11-dev libxrandr-dev fonts-liberation2
+  libjpeg62-turbo-dev libx11-dev libxrandr-dev fonts-liberation2 qt6-translations-l10n
 # The real X server the integration tests and screenshots run on, and the tools that drive it.
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool \
   imagemagick xauth

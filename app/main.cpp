@@ -5,6 +5,7 @@
 
 #include "Unit1.h"
 #include "qt_scheduler.h"
+#include "qt_translation.h"
 #include "random_source.h"
 #include "session_screen_mode.h"
 #include "shutdown_signals.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // One look on every desktop, the one the pictures and layout were made against.
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  installQtRussian(application);
 
   const std::unique_ptr<ScreenMode> screenMode = makeScreenModeForSession();
   QtScheduler scheduler;

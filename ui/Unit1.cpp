@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QScreen>
 #include <algorithm>
 #include <optional>
@@ -47,6 +49,14 @@ std::optional<char32_t> typedCharacter(const QKeyEvent* key) {
   const QList<uint> text = key->text().toUcs4();
   if (text.isEmpty()) return std::nullopt;
   return char32_t(text.first());
+}
+
+// Whether a key the dry field's filter would see gets through it to the field.
+bool passesDryFieldFilter(const QKeySequence& keys) {
+  if (keys.count() != 1) return false;
+  const QKeyEvent press(QEvent::KeyPress, keys[0].key(), keys[0].keyboardModifiers());
+  const std::optional<char32_t> typed = typedCharacter(&press);
+  return !typed || exercise::filterDryFieldKey(*typed, false).has_value();
 }
 
 }  // namespace
@@ -193,6 +203,10 @@ void TmainForm::setFieldsEnabled(bool enabled) {
 }
 
 bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->Edit_t1 && event->type() == QEvent::ContextMenu) {
+    showDryFieldMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == ui->Edit_t1) return handleDryFieldKey(key);
@@ -238,6 +252,20 @@ bool TmainForm::handleDryFieldKey(QKeyEvent* key) {
   if (character == *typed) return false;
   ui->Edit_t1->insert(QString::fromUcs4(&character, 1));
   return true;
+}
+
+void TmainForm::showDryFieldMenu(QPoint at) {
+  // Qt's own menu, without the shortcuts that the filter swallows here (Ctrl with a letter).
+  QMenu* menu = ui->Edit_t1->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* action : menu->actions()) {
+    const QString text = action->text();
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0 && !passesDryFieldFilter(
+                        QKeySequence::fromString(text.mid(tab + 1), QKeySequence::NativeText)))
+      action->setText(text.left(tab));
+  }
+  menu->popup(at);
 }
 
 void TmainForm::keyPressEvent(QKeyEvent* event) {

@@ -70,6 +70,7 @@ class TmainForm : public QWidget {
   void setFieldsEnabled(bool enabled);
   bool handleNavigationKey(QWidget* focused, QKeyEvent* key);
   bool handleDryFieldKey(QKeyEvent* key);
+  void showDryFieldMenu(QPoint at);
 
   std::unique_ptr<Ui::TmainForm> ui;
   ScreenMode& screenMode_;

@@ -2,8 +2,11 @@
 // The exercise through the real window on a manual clock: measuring, answering, checking and
 // finishing, the answer fields' key rules, and closing in the middle of a measurement.
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTestEventList>
 
+#include "qt_translation.h"
 #include "window_fixture.h"
 
 namespace {
@@ -44,11 +47,14 @@ class TaskPageTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void measurementShowsPromptThenOffersCheck();
   void wholeExperimentsInARow();
   void wrongAnswersTurnRedAndSayError();
   void dryFieldKeyFilter_data();
   void dryFieldKeyFilter();
+  void contextMenuIsRussian_data();
+  void contextMenuIsRussian();
   void typedLengthLimit_data();
   void typedLengthLimit();
   void errorTextCanBeEditedAway();
@@ -57,6 +63,8 @@ class TaskPageTest : public QObject {
   void escClosesAfterFinishDisabledTheFocusedField();
   void tabReachesEnabledFieldsFromAnyPage();
 };
+
+void TaskPageTest::initTestCase() { QVERIFY(installQtRussian(*QCoreApplication::instance())); }
 
 void TaskPageTest::measurementShowsPromptThenOffersCheck() {
   TaskPage f;
@@ -186,6 +194,14 @@ void TaskPageTest::dryFieldKeyFilter_data() {
   shiftInsert.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
   QTest::newRow("Shift+Insert pastes unfiltered") << "Edit_t1" << shiftInsert << "1x.y";
 
+  // The clipboard keys that do work in the dry field.
+  QTestEventList menuKeys = typed("123");
+  menuKeys.addKeyClick(Qt::Key_Home);
+  menuKeys.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+  menuKeys.addKeyClick(Qt::Key_Delete, Qt::ShiftModifier);
+  menuKeys.addKeyClick(Qt::Key_End);
+  menuKeys.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
+  QTest::newRow("Shift+Del cuts, Shift+Insert pastes") << "Edit_t1" << menuKeys << "231";
   QTestEventList ctrlV = typed("1");
   ctrlV.addKeyClick(Qt::Key_V, Qt::ControlModifier);
   QTest::newRow("Ctrl+V pastes in the other fields") << "Edit_t2" << ctrlV << "1x.y";
@@ -202,6 +218,43 @@ void TaskPageTest::dryFieldKeyFilter() {
   edit->setFocus();
   keys.simulate(edit);
   QCOMPARE(edit->text(), expected);
+}
+
+// Qt's own menu in Russian; in the dry field it names no key that the filter swallows.
+void TaskPageTest::contextMenuIsRussian_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QStringList>("entries");
+  QTest::newRow("dry field")
+      << "Edit_t1"
+      << QStringList{"&Отменить действие", "&Повторить действие", "",        "&Вырезать",
+                     "&Копировать",        "В&ставить",           "Удалить", "",
+                     "Выделить всё"};
+  QTest::newRow("wet field") << "Edit_t2" << QStringList{"&Отменить действие\tCtrl+Z",
+                                                         "&Повторить действие\tCtrl+Y",
+                                                         "",
+                                                         "&Вырезать\tCtrl+X",
+                                                         "&Копировать\tCtrl+C",
+                                                         "В&ставить\tCtrl+V",
+                                                         "Удалить",
+                                                         "",
+                                                         "Выделить всё\tCtrl+A"};
+}
+
+void TaskPageTest::contextMenuIsRussian() {
+  QFETCH(QString, field);
+  QFETCH(QStringList, entries);
+  TaskPage f;
+  f.measure(20, 2);
+  auto* edit = f.window->findChild<TAnswerEdit*>(field);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &request);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QVERIFY(menu);
+  QStringList shown;
+  for (const QAction* action : menu->actions()) shown << action->text();
+  menu->close();
+  QCOMPARE(shown, entries);
 }
 
 void TaskPageTest::typedLengthLimit_data() {
