@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QPainter>
 
-#include <array>
-
 #include "humidity_table_geometry.h"
+#include "humidity_table_texts.h"
 #include "painter_support.h"
 #include "pictures.h"
 #include "tab_vlaz.h"
@@ -14,33 +13,11 @@ namespace {
 
 using namespace humidity_table;
 
-// The printed table's half-degree column gives only its first two readings.
-constexpr std::array kFirstColumnValues = {94, 95};
-
 constexpr int kCaptionPixels = 22;
 constexpr int kHeadingPixels = 22;
 constexpr int kNumberPixels = 24;
 constexpr int kReadingHeadPixels = 19;
 constexpr double kReadingHeadPitch = 23;
-
-QString cellText(int row, int column) {
-  if ((column + 1) % 2 == 0) {  // a whole degree: the program's own table
-    const int degrees = (column + 1) / 2;
-    return QString::number(exercise::Tab_vlaz[row][degrees - exercise::kTableFirstDifference]);
-  }
-  if (column == 0) {
-    return row < static_cast<int>(kFirstColumnValues.size())
-               ? QString::number(kFirstColumnValues[static_cast<std::size_t>(row)])
-               : QString();
-  }
-  return QString::number(
-      exercise::psychrometricHumidity(exercise::kTableFirstDegree + row, difference(column)));
-}
-
-// "0,5", "1,0", ... with the decimal comma the pupil reads.
-QString differenceText(int column) {
-  return QString::number(difference(column), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
-}
 
 class TablePainter {
  public:
@@ -105,17 +82,16 @@ QImage paintHumidityTable(int scale, QList<DrawnText>* drawn) {
   TablePainter table(painter, drawn);
 
   painter.setFont(pictureFont(kCaptionPixels));
-  table.centred(captionCell(), QStringLiteral("Разность показаний термометров , °C"));
-  table.centred(unitCell(), QStringLiteral("Относительная влажность, %"));
+  table.centred(captionCell(), captionText());
+  table.centred(unitCell(), unitText());
   painter.setFont(pictureFont(kReadingHeadPixels));
-  table.upright(readingHeadCell(), QStringLiteral("показ. сух."), QStringLiteral("терм. °C"));
+  table.upright(readingHeadCell(), readingHeadFirstLine(), readingHeadSecondLine());
 
   painter.setFont(pictureFont(kHeadingPixels, true));
   for (int column = 0; column < kDifferenceColumns; ++column)
     table.centred(headingCell(column), differenceText(column));
   painter.setFont(pictureFont(kNumberPixels, true));
-  for (int row = 0; row < kDataRows; ++row)
-    table.centred(readingCell(row), QString::number(exercise::kTableFirstDegree + row));
+  for (int row = 0; row < kDataRows; ++row) table.centred(readingCell(row), readingText(row));
 
   painter.setFont(pictureFont(kNumberPixels));
   for (int row = 0; row < kDataRows; ++row)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "accessibility.h"
 #include "answers.h"
 #include "description_fonts.h"
 #include "description_widgets.h"
@@ -91,6 +92,7 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   connect(ui->Btn_prov, &QPushButton::clicked, this, [this] { Btn_provClick(ui->Btn_prov); });
   connect(ui->Btn_zaver, &QPushButton::clicked, this, [this] { Btn_zaverClick(ui->Btn_zaver); });
 
+  accessibility_ = new LabAccessibility(*this);
   experiment_.setListener([this] { showExperiment(); });
   FormCreate();
 }
@@ -160,6 +162,7 @@ void TmainForm::Btn_provClick(QObject*) {
                                             qsizetype(exercise::kWrongAnswerText.size())));
     }
   }
+  accessibility_->answersChecked(result.right);
 }
 
 void TmainForm::Btn_zaverClick(QObject*) {
@@ -167,6 +170,7 @@ void TmainForm::Btn_zaverClick(QObject*) {
   setFieldsEnabled(false);
   for (TAnswerEdit* field : fields_) field->clear();
   for (TAnswerEdit* field : fields_) field->setFontColor(kClearedColor);
+  accessibility_->answersCleared();
   experiment_.Btn_zaverClick();
 }
 
@@ -187,6 +191,7 @@ void TmainForm::showExperiment() {
   ui->Btn_izm->setEnabled(shown.izmEnabled);
   ui->Btn_prov->setEnabled(shown.provEnabled);
   ui->Btn_zaver->setEnabled(shown.zaverEnabled);
+  accessibility_->experimentShown();
 
   // A close asked for during a measurement takes effect once the measurement is over.
   if (closeRequested_ && experiment_.state() != exercise::State::Measuring) {

@@ -14,6 +14,7 @@ namespace Ui {
 class TmainForm;
 }
 class TAnswerEdit;
+class LabAccessibility;
 class QGroupBox;
 
 // The screen size at start-up, put back when the window goes.
@@ -73,6 +74,7 @@ class TmainForm : public QWidget {
   void showDryFieldMenu(QPoint at);
 
   std::unique_ptr<Ui::TmainForm> ui;
+  LabAccessibility* accessibility_ = nullptr;  // owned as a child
   ScreenMode& screenMode_;
   exercise::RandomSource& random_;
   exercise::Experiment experiment_;

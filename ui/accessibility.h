@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+
+#include "experiment.h"
+
+class TmainForm;
+class QAbstractButton;
+
+// What a pupil who cannot see the screen or use a mouse needs of the window: Russian names and
+// descriptions from what a sighted pupil sees, the pages not shown hidden from assistive
+// technology, the humidity table picture as a table, the psychrometer telling its readings, the
+// check's verdicts in words, and keys for the three buttons that never take the focus.
+class LabAccessibility : public QObject {
+  Q_OBJECT
+
+ public:
+  // Call once the window's controls exist.
+  explicit LabAccessibility(TmainForm& window);
+
+  // Keys that press "измерить", "проверить" and "завершить". Function keys type nothing and are
+  // the same in every keyboard layout, and the window gives them no other meaning.
+  static QKeySequence measureKey() { return QKeySequence(Qt::Key_F5); }
+  static QKeySequence checkKey() { return QKeySequence(Qt::Key_F6); }
+  static QKeySequence finishKey() { return QKeySequence(Qt::Key_F7); }
+
+  // "Сухой термометр: 21 °C. Влажный термометр: 17 °C."
+  static QString readingsText(int dryDegrees, int wetDegrees);
+  static QString movingText();
+  // "Все ответы верны", "3 из 4 ответов верны", ...
+  static QString verdictText(const exercise::Verdicts& right);
+
+  // Hooks of the window: the task page has mirrored the experiment; the check has marked the
+  // fields; finishing has cleared them.
+  void experimentShown();
+  void answersChecked(const exercise::Verdicts& right);
+  void answersCleared();
+
+  // The last announcement made to assistive technology.
+  QString announcement() const;
+
+ private:
+  void describeControls();
+  void addKey(QAbstractButton* button, const QKeySequence& key);
+  void announce(const QString& text);
+
+  TmainForm& window_;
+  QObject* announcer_;
+  bool moving_ = false;
+};
