@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "Unit1.h"
+#include "application.h"
+#include "command_line.h"
 #include "qt_scheduler.h"
 #include "qt_translation.h"
 #include "random_source.h"
@@ -11,7 +13,10 @@
 #include "shutdown_signals.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  // Before Qt: --help, --version and a missing display end here, with no window and no mode switch.
+  if (const auto status = startup::handleCommandLine(argc, argv)) return *status;
+  if (const auto status = startup::checkDisplay()) return *status;
+  HumidityLabApplication application(argc, argv);
   // One look on every desktop, the one the pictures and layout were made against.
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   installQtRussian(application);

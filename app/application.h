@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QApplication>
+#include <QtGlobal>
+
+namespace startup {
+
+// While it lives, a fatal Qt error (a window system that cannot be started) prints one line and
+// ends the program with status 1 instead of aborting it.
+class PlatformStartGuard {
+ public:
+  PlatformStartGuard();
+  ~PlatformStartGuard();
+  PlatformStartGuard(const PlatformStartGuard&) = delete;
+  PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+  void release();
+
+ private:
+  QtMessageHandler previous_;
+  bool active_ = true;
+};
+
+}  // namespace startup
+
+// The program's application object: the guarded start, then its name, version, domain, desktop
+// entry and window icon.
+class HumidityLabApplication : private startup::PlatformStartGuard, public QApplication {
+ public:
+  HumidityLabApplication(int& argc, char** argv);
+};
