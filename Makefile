@@ -4,13 +4,19 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 # qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
-BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
-  libjpeg62-turbo-dev libx11-dev libxrandr-dev fonts-liberation2 qt6-translations-l10n
+BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
+  libjpeg62-turbo-dev libx11-dev libxrandr-dev libxcb1-dev fonts-liberation2 qt6-translations-l10n
+# The validators the install-tree test runs on the menu entry and the software-centre data.
+TEST_PACKAGES := desktop-file-utils appstream file
 # The real X server the integration tests and screenshots run on, and the tools that drive it.
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool \
   imagemagick xauth
 
-.PHONY: run test screenshots build deps-build deps-xorg clean
+# `make package`: the Debian package, built as a packager would (release, no tests), and checked.
+PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
+PACKAGE_DIR ?= build-package
+
+.PHONY: run test screenshots build package deps-build deps-test deps-xorg deps-package clean
 
 run: deps-build build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -19,7 +25,7 @@ run: deps-build build
 	fi
 	./$(BUILD_DIR)/app/humidity-lab
 
-test: deps-build deps-xorg build
+test: deps-build deps-test deps-xorg build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 screenshots: deps-build deps-xorg build
@@ -29,11 +35,23 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
+package: deps-build deps-package
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	tools/check-package $(PACKAGE_DIR)/humidity-lab_*.deb
+
 deps-build:
 	@tools/install-packages $(BUILD_PACKAGES)
+
+deps-test:
+	@tools/install-packages $(TEST_PACKAGES)
+
+deps-package:
+	@tools/install-packages $(PACKAGE_PACKAGES)
 
 deps-xorg:
 	@tools/install-packages $(XORG_PACKAGES)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
