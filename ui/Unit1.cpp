@@ -297,5 +297,16 @@ void TmainForm::showEvent(QShowEvent* event) {
     placed_ = true;
     move(plannedPosition_);
   }
-  if (!focusWidget()) ui->Btn_tit->setFocus(Qt::ActiveWindowFocusReason);
+  focusFirstControlIfNone();
+}
+
+void TmainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) focusFirstControlIfNone();
+}
+
+void TmainForm::focusFirstControlIfNone() {
+  // The window itself holding the focus (after "завершить") counts as no control focused.
+  const QWidget* focused = focusWidget();
+  if (!focused || focused == this) ui->Btn_tit->setFocus(Qt::ActiveWindowFocusReason);
 }

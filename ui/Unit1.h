@@ -64,6 +64,7 @@ class TmainForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void showPage(QGroupBox* page);
@@ -72,6 +73,7 @@ class TmainForm : public QWidget {
   bool handleNavigationKey(QWidget* focused, QKeyEvent* key);
   bool handleDryFieldKey(QKeyEvent* key);
   void showDryFieldMenu(QPoint at);
+  void focusFirstControlIfNone();
 
   std::unique_ptr<Ui::TmainForm> ui;
   LabAccessibility* accessibility_ = nullptr;  // owned as a child

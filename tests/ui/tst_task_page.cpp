@@ -61,6 +61,7 @@ class TaskPageTest : public QObject {
   void pagesWorkDuringMeasurement();
   void closeDuringMeasurementWaitsForItsEnd();
   void escClosesAfterFinishDisabledTheFocusedField();
+  void reactivationFocusesTheTitleButton();
   void tabReachesEnabledFieldsFromAnyPage();
 };
 
@@ -363,6 +364,37 @@ void TaskPageTest::escClosesAfterFinishDisabledTheFocusedField() {
   QCOMPARE(QApplication::focusWidget(), f.window.get());
   f.press(Qt::Key_Escape);
   QVERIFY(!f.window->isVisible());
+}
+
+// Once "завершить" has left the focus on the window itself, coming back to the window from
+// another one puts it on "заставка", and Esc is then no longer the window's.
+void TaskPageTest::reactivationFocusesTheTitleButton() {
+  TaskPage f;
+  f.measure(18, 4);
+  f.type({"18", "14", "4", "60"});
+  f.ui().Edit_t1->setFocus();
+  f.check();
+  f.clock.runAll();
+  QTest::mouseClick(f.ui().Btn_zaver, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), f.window.get());
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  f.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+  QCOMPARE(QApplication::focusWidget(), f.ui().Btn_tit);
+  f.press(Qt::Key_Escape);
+  QVERIFY(f.window->isVisible());
+
+  // A control that held the focus keeps it.
+  f.ui().Btn_vopr->setFocus();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  f.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+  QCOMPARE(QApplication::focusWidget(), f.ui().Btn_vopr);
 }
 
 void TaskPageTest::tabReachesEnabledFieldsFromAnyPage() {
