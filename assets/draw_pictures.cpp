@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "embedded_fonts.h"
 #include "gif_writer.h"
 #include "jpeg_codec.h"
 #include "painter_support.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString fonts = QString::fromLocal8Bit(argv[2]);
   if (!pictures::loadFonts(fonts)) {
-    std::fprintf(stderr, "draw_pictures: cannot load the Liberation Sans fonts from %s\n", argv[2]);
+    std::fprintf(stderr, "draw_pictures: cannot load the %s fonts from %s\n",
+                 embedded_fonts::kFamily, argv[2]);
     return 1;
   }
   if (!folder.mkpath(QStringLiteral("."))) {

@@ -2,6 +2,7 @@
 // The title page's heading: bevelled blue lettering with a white halo and a soft grey shadow.
 // The picture ends up as a GIF with one see-through colour, so every pixel is either fully
 // opaque or fully clear; the soft edges are blended against the page's white instead of alpha.
+#include "embedded_fonts.h"
 #include "painter_support.h"
 #include "pictures.h"
 
@@ -31,7 +32,7 @@ const QColor bevelLight{150, 190, 255};
 const QColor bevelDark{8, 30, 110};
 
 QPainterPath titlePath(int scale) {
-  QFont font(QString::fromLatin1(pictures::kFontFamily));
+  QFont font(QString::fromLatin1(embedded_fonts::kFamily));
   font.setBold(true);
   font.setPixelSize(letterPixelSize * scale);
   font.setHintingPreference(QFont::PreferNoHinting);  // the same shapes at every scale

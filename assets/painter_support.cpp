@@ -8,13 +8,12 @@
 #include <array>
 #include <cmath>
 
+#include "embedded_fonts.h"
 #include "psychrometer_picture_geometry.h"
 
 namespace pictures {
 
 namespace {
-
-constexpr std::array kFontFiles = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"};
 
 using psychrometer_picture::kColumnBandWidth;
 using psychrometer_picture::kColumnWidth;
@@ -57,7 +56,7 @@ int interpolate(int from, int to, int step, int steps) {
 
 bool loadFonts(const QString& directory) {
   const QDir folder(directory);
-  for (const char* file : kFontFiles) {
+  for (const char* file : embedded_fonts::kFiles) {
     if (QFontDatabase::addApplicationFont(folder.filePath(QString::fromLatin1(file))) < 0)
       return false;
   }
@@ -65,7 +64,7 @@ bool loadFonts(const QString& directory) {
 }
 
 QFont pictureFont(int pixelSize, bool bold) {
-  QFont font(QString::fromLatin1(kFontFamily));
+  QFont font(QString::fromLatin1(embedded_fonts::kFamily));
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   font.setStyleStrategy(QFont::PreferAntialias);

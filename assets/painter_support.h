@@ -14,12 +14,9 @@
 // thermometer tube, which the psychrometer and the moving column must draw identically.
 namespace pictures {
 
-// Every text in the pictures is set in this face. loadFonts() registers it from the shipped
-// Liberation Sans files (Arial metrics), so the drawings are the same on every machine.
-inline constexpr char kFontFamily[] = "Liberation Sans";
-
-// Registers LiberationSans-Regular.ttf and LiberationSans-Bold.ttf found in `directory`
-// (a folder or a resource path such as ":/fonts"); false if either cannot be registered.
+// Registers the font files of embedded_fonts.h found in `directory` (a folder or a resource path
+// such as ":/fonts"); false if any cannot be registered. Every text in the pictures is set in
+// that face, so the drawings are the same on every machine.
 bool loadFonts(const QString& directory);
 
 QFont pictureFont(int pixelSize, bool bold = false);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "description_fonts.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPalette>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+
+#include "embedded_fonts.h"
 
 namespace description {
 
@@ -52,13 +55,13 @@ void applyLooksTo(QWidget* widget, const QString& family) {
 QString embeddedFamily() {
   static const QString family = [] {
     QString name;
-    for (const char* file :
-         {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
-      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    const QDir folder(QString::fromLatin1(embedded_fonts::kResourceFolder));
+    for (const char* file : embedded_fonts::kFiles) {
+      const int id = QFontDatabase::addApplicationFont(folder.filePath(QString::fromLatin1(file)));
       const QStringList families = QFontDatabase::applicationFontFamilies(id);
       if (name.isEmpty() && !families.isEmpty()) name = families.first();
     }
-    return name.isEmpty() ? QStringLiteral("Liberation Sans") : name;
+    return name.isEmpty() ? QString::fromLatin1(embedded_fonts::kFamily) : name;
   }();
   return family;
 }

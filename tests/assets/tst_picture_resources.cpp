@@ -2,8 +2,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QRawFont>
 #include <QtTest>
 
+#include "embedded_fonts.h"
 #include "painter_support.h"
 #include "pictures.h"
 #include "psychrometer_picture_geometry.h"
@@ -33,16 +35,22 @@ class TestPictureResources : public QObject {
     QCOMPARE(picture.size(), size);
   }
 
-  void fontsRegister_data() {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("regular") << ":/fonts/LiberationSans-Regular.ttf";
-    QTest::newRow("bold") << ":/fonts/LiberationSans-Bold.ttf";
-  }
+  // The listed files are in the resources and are the regular and the bold Liberation Sans the
+  // texts are set in (read from the files themselves: the machine may have the face installed).
   void fontsRegister() {
-    QFETCH(QString, path);
-    const int id = QFontDatabase::addApplicationFont(path);
-    QVERIFY(id >= 0);
-    QCOMPARE(QFontDatabase::applicationFontFamilies(id).value(0), QString(pictures::kFontFamily));
+    QStringList styles;
+    for (const char* file : embedded_fonts::kFiles) {
+      const QString path = QString::fromLatin1(embedded_fonts::kResourceFolder) + '/' + file;
+      QFile font(path);
+      QVERIFY2(font.open(QIODevice::ReadOnly), qPrintable(path));
+      const QRawFont raw(font.readAll(), 12);
+      QVERIFY2(raw.isValid(), qPrintable(path));
+      QCOMPARE(raw.familyName(), QStringLiteral("Liberation Sans"));
+      styles.append(raw.styleName());
+      QVERIFY(QFontDatabase::addApplicationFont(path) >= 0);
+    }
+    styles.sort();
+    QCOMPARE(styles, QStringList({"Bold", "Regular"}));
   }
 
   // The GIF files hold what the painters draw: exactly where a drawing has at most 256 colours,
