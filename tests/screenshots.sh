@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: screenshots.sh HUMIDITY_LAB OUTDIR
 # Photographs the program's four pages on a throwaway dummy X server as OUTDIR/title.png,
-# procedure.png, task.png and questions.png (whole 1600 x 900 screen). Without a window manager
-# the window has no frame, so xdotool's window coordinates are the client area's.
+# procedure.png, task.png and questions.png (whole 1600 x 900 screen).
 set -u
 . "$(dirname "$0")/xorg/dummy_xorg.sh"
+. "$(dirname "$0")/xorg/window_positions.sh"
 
 app=${1:-}
 outdir=${2:-}
@@ -26,12 +26,9 @@ dummy_xorg_start || exit 1
 app_pid=$!
 window=$(dummy_xorg_window "$app_pid") || { echo "the program showed no window" >&2; exit 1; }
 
-# Page buttons: client x 1012, 160 x 28, tops as listed.
-button_middle_x=1092
-for page in title:580 procedure:612 task:644 questions:676; do
+for page in title:Btn_tit procedure:Btn_teor task:Btn_exp1 questions:Btn_vopr; do
   name=${page%%:*}
-  top=${page#*:}
-  xdotool mousemove --window "$window" "$button_middle_x" $((top + 14)) click 1
+  xdotool mousemove --window "$window" $(window_position "${page#*:}") click 1
   # Off the window, so that no button shows its hover look.
   xdotool mousemove 0 0
   sleep 1

@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: run_xorg_tests.sh HUMIDITY_LAB
 # Runs the program on a throwaway dummy X server and checks that it shows 1600 x 900 while it
-# runs and gives the starting mode back however it is closed. Without a window manager the
-# window has no frame, so xdotool's window coordinates are the client area's.
+# runs and gives the starting mode back however it is closed.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
+. "$(dirname "$0")/window_positions.sh"
 
 app=${1:-}
 [ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
@@ -41,10 +41,6 @@ shown_size() {
 shows() { [ "$(shown_size)" = "$1" ]; }
 app_has_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
-# Window-client coordinates of the middle of "выход" on the title page.
-exit_button_x=1091
-exit_button_y=779
-
 passed=0
 failed=0
 problem=""
@@ -69,7 +65,7 @@ try_restore() {
   window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return; }
   echo "     window: $(xdotool getwindowgeometry "$window" | tr -s '\n ' ' ')"
   if [ "$quit" = button ]; then
-    xdotool mousemove --window "$window" "$exit_button_x" "$exit_button_y" click 1
+    xdotool mousemove --window "$window" $(window_position Btn_close) click 1
   else
     kill -s "$quit" "$app_pid"
   fi
