@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Usage: atspi_lab.py HUMIDITY_LAB
+
+Runs the program on the X server of $DISPLAY with its accessibility tree on the session bus's
+AT-SPI registry, reads what a screen reader reads, and does two whole experiments with the
+keyboard alone (xdotool), the first in the Latin and the second in the Russian layout: the
+readings come from the psychrometer's description and the humidity from the table's cell, as a
+pupil who cannot see the screen would take them."""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+READINGS = re.compile(r"^Сухой термометр: (\d+) °C\. Влажный термометр: (\d+) °C\.$")
+AT_REST = "Сухой термометр: 24 °C. Влажный термометр: 24 °C."
+FIELDS = (
+    "Показания сухого термометра, °C",
+    "Показания влажного термометра, °C",
+    "Разность показаний сухого и влажного термометров, °C",
+    "Относительная влажность, %",
+)
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, seconds=20):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
+
+
+def fresh(node):
+    # The client library caches names and states; read them as they are now.
+    node.clear_cache()
+    return node
+
+
+def has(node, state):
+    return fresh(node).getState().contains(state)
+
+
+def walk(node):
+    yield node
+    if node.getRoleName() == "table":
+        return  # its cells are read through the table
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+class Lab:
+    def __init__(self, application):
+        self.tree = list(walk(application))
+
+    def find(self, role, name):
+        for node in self.tree:
+            if node.getRoleName() == role and node.name == name:
+                return node
+        raise Failure(f"no {role} named {name!r}; the tree has: "
+                      + "; ".join(f"{n.getRoleName()} {n.name!r}" for n in self.tree))
+
+    def one(self, role):
+        found = [node for node in self.tree if node.getRoleName() == role]
+        if len(found) != 1:
+            raise Failure(f"{len(found)} nodes of role {role}")
+        return found[0]
+
+    def focused(self):
+        return [node.name for node in self.tree if has(node, pyatspi.STATE_FOCUSED)]
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def read_tree(lab):
+    fields = [lab.find("text", name) for name in FIELDS]
+    for field in fields:
+        check(not has(field, pyatspi.STATE_SHOWING), f"{field.name!r} shows on the title page")
+        check(not has(field, pyatspi.STATE_SENSITIVE), f"{field.name!r} is enabled at start")
+    check(has(lab.find("panel", "Лабораторная работа"), pyatspi.STATE_SHOWING),
+          "the title page is not showing")
+    check(not has(lab.find("panel", "Определение влажности воздуха"), pyatspi.STATE_SHOWING),
+          "the task page shows on the title page")
+    psychrometer = lab.find("image", "Психрометр")
+    check(fresh(psychrometer).description == AT_REST,
+          f"psychrometer says {psychrometer.description!r}")
+    table = lab.one("table").queryTable()
+    check((table.nRows, table.nColumns) == (9, 11), f"table is {table.nRows} x {table.nColumns}")
+    check(table.getAccessibleAt(0, 0).name == "94", "table cell 16 °C, 0,5 is not 94")
+    check(table.getAccessibleAt(2, 0).name == "", "table cell 18 °C, 0,5 is not empty")
+    check(table.getColumnHeader(0).name == "0,5", "first column heading is not 0,5")
+    check(table.getRowHeader(8).name == "24 °C", "last row heading is not 24 °C")
+    for caption, key in (("измерить", "F5"), ("проверить", "F6"), ("завершить", "F7")):
+        button = lab.find("push button", caption)
+        binding = button.queryAction().getKeyBinding(0)
+        check(binding == key, f"{caption!r} has the key {binding!r}")
+    print("PASS: the tree names the fields, describes the psychrometer and reads the table")
+
+
+def tab_to(lab, name):
+    for _ in range(12):
+        if name in lab.focused():
+            return
+        keys("Tab")
+        time.sleep(0.1)
+    raise Failure(f"Tab never reached {name!r}; the focus is on {lab.focused()}")
+
+
+def experiment(lab, layout):
+    subprocess.run(["setxkbmap", layout], check=True)
+    psychrometer = lab.find("image", "Психрометр")
+    table = lab.one("table").queryTable()
+    fields = [lab.find("text", name) for name in FIELDS]
+    measure, check_button, finish = (lab.find("push button", caption)
+                                     for caption in ("измерить", "проверить", "завершить"))
+    notification = lab.one("notification")
+
+    keys("F5")
+    readings = wait_for("the columns to come to rest",
+                        lambda: READINGS.match(fresh(psychrometer).description))
+    dry, wet = int(readings.group(1)), int(readings.group(2))
+    difference = dry - wet
+    cell = table.getAccessibleAt(dry - 16, 2 * difference - 1)
+    check(table.getRowHeader(dry - 16).name == f"{dry} °C", "the row heading is not the reading")
+    check(table.getColumnHeader(2 * difference - 1).name == f"{difference},0",
+          "the column heading is not the difference")
+    humidity = cell.name
+    answers = (str(dry), str(wet), str(difference), humidity)
+
+    wait_for("the answer fields", lambda: has(fields[0], pyatspi.STATE_SENSITIVE))
+    tab_to(lab, FIELDS[0])
+    for i, answer in enumerate(answers):
+        type_text(answer)
+        if i + 1 < len(answers):
+            keys("Tab")
+    wait_for("the typed answers", lambda: fresh(fields[3]).queryText().getText(0, -1) == humidity)
+    wait_for("«проверить»", lambda: has(check_button, pyatspi.STATE_SENSITIVE))
+    check(FIELDS[3] in lab.focused(), "typing moved the focus away from the fields")
+    keys("F6")
+    wait_for("the verdicts", lambda: all(fresh(f).description == "верно" for f in fields))
+    check(fresh(notification).name == "Все ответы верны",
+          f"the check announced {notification.name!r}")
+    wait_for("«завершить»", lambda: has(finish, pyatspi.STATE_SENSITIVE))
+    keys("F7")
+    wait_for("the finished experiment", lambda: not has(fields[0], pyatspi.STATE_SENSITIVE))
+    check(all(fresh(f).description == "" for f in fields), "verdicts stay after finishing")
+    check(fresh(psychrometer).description == AT_REST, "the columns are not back at rest")
+    check(has(measure, pyatspi.STATE_SENSITIVE), "«измерить» is not offered again")
+    print(f"PASS: {layout} layout, keyboard only: {dry} and {wet} °C, {humidity} %, all four right")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    # The registry must be up before the program looks for it.
+    desktop = pyatspi.Registry.getDesktop(0)
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = subprocess.Popen([sys.argv[1]], env=environment)
+    try:
+        application = wait_for("the program on the AT-SPI bus", lambda: next(
+            (a for a in desktop if a is not None and a.get_process_id() == program.pid), None))
+        window = wait_for("the window", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+            capture_output=True, text=True).stdout.split())[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        lab = Lab(application)
+        wait_for("the focus on «заставка»", lambda: "заставка" in lab.focused())
+        read_tree(lab)
+
+        keys("Tab", "Tab", "Return")  # «задание»
+        task_page = lab.find("panel", "Определение влажности воздуха")
+        wait_for("the task page", lambda: has(task_page, pyatspi.STATE_SHOWING))
+        check(not has(lab.find("panel", "Лабораторная работа"), pyatspi.STATE_SHOWING),
+              "the title page still shows")
+        check(all(has(lab.find("text", name), pyatspi.STATE_SHOWING) for name in FIELDS),
+              "the fields do not show on the task page")
+        check(lab.focused() == ["задание"], f"the focus is on {lab.focused()}")
+
+        experiment(lab, "us")
+        experiment(lab, "ru")
+
+        keys("Escape")  # the disabled field handed the focus to the window: Esc closes
+        status = program.wait(timeout=20)
+        check(status == 0, f"the program ended with status {status}")
+        print("PASS: Esc closed the program")
+        return 0
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
