@@ -130,6 +130,8 @@ def tab_to(lab, name):
 
 def experiment(lab, layout):
     subprocess.run(["setxkbmap", layout], check=True)
+    query = subprocess.run(["setxkbmap", "-query"], capture_output=True, text=True).stdout
+    check(re.search(rf"^layout:\s+{layout}$", query, re.M), f"the layout is not {layout}: {query}")
     psychrometer = lab.find("image", "Психрометр")
     table = lab.one("table").queryTable()
     fields = [lab.find("text", name) for name in FIELDS]

@@ -13,5 +13,6 @@ trap 'exit 143' TERM HUP
 app=${1:-}
 [ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
 dummy_xorg_start || exit 1
-# The session bus complains that it may not raise its file limit; nothing depends on it.
-dbus-run-session -- /usr/bin/python3 "$dummy_xorg_here/atspi_lab.py" "$app" 2> >(grep -v 'fd limit' >&2)
+# The session bus's own chatter (service activation, its file limit) is left out.
+dbus-run-session -- /usr/bin/python3 "$dummy_xorg_here/atspi_lab.py" "$app" \
+  2> >(grep -v '^dbus-daemon\[' >&2)
