@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scheduler.h"
+#include "manual_scheduler.h"
 
 using namespace exercise;
 
