@@ -32,7 +32,6 @@ bool answerIsRight(std::string_view typed, double value) {
 }
 
 std::optional<char32_t> filterDryFieldKey(char32_t key, bool textHasComma) {
-  constexpr char32_t kBackspace = U'\b';
   if (key == kBackspace || (key >= U'0' && key <= U'9')) return key;
   if (key == U'.') key = U',';
   if (key == U',' && !textHasComma) return key;

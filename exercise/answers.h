@@ -16,7 +16,9 @@ bool answerIsRight(std::string_view typed, double value);
 
 // The word a wrong answer is replaced with.
 inline constexpr std::string_view kWrongAnswerText = "ошибка";
-inline constexpr int kMaxTypedCharacters = 5;
+
+// The character a Backspace key press delivers.
+inline constexpr char32_t kBackspace = U'\b';
 
 // The dry-bulb field's key filter: the character to insert, or nothing when the key is dropped.
 // Backspace and digits pass, a full stop becomes a comma, a comma passes only when the text has

@@ -21,36 +21,31 @@ ControlStates controlStatesFor(State state) {
               .provEnabled = false,
               .zaverEnabled = false,
               .fieldsEnabled = false,
-              .promptShown = false,
-              .timerRunning = false};
+              .promptShown = false};
     case State::Measuring:
       return {.izmEnabled = true,
               .provEnabled = false,
               .zaverEnabled = false,
               .fieldsEnabled = false,
-              .promptShown = false,
-              .timerRunning = false};
+              .promptShown = false};
     case State::Prompting:
       return {.izmEnabled = true,
               .provEnabled = false,
               .zaverEnabled = false,
               .fieldsEnabled = true,
-              .promptShown = true,
-              .timerRunning = true};
+              .promptShown = true};
     case State::Answering:
       return {.izmEnabled = false,
               .provEnabled = true,
               .zaverEnabled = false,
               .fieldsEnabled = true,
-              .promptShown = false,
-              .timerRunning = false};
+              .promptShown = false};
     case State::Passed:
       return {.izmEnabled = false,
               .provEnabled = false,
               .zaverEnabled = true,
               .fieldsEnabled = true,
-              .promptShown = false,
-              .timerRunning = false};
+              .promptShown = false};
   }
   return {};
 }
@@ -65,13 +60,17 @@ Experiment::~Experiment() {
 
 void Experiment::setListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-void Experiment::putColumnsAtRest() {
+void Experiment::restColumns() {
   dryTop_ = geometry::kRestTop;
   wetTop_ = geometry::kRestTop;
+}
+
+void Experiment::putColumnsAtRest() {
+  restColumns();
   notify();
 }
 
-bool Experiment::Btn_izmClick() {
+bool Experiment::measure() {
   if (state_ != State::Ready) return false;
   // Ready is reached only after every task of the previous experiment has run.
   pending_.clear();
@@ -112,16 +111,15 @@ void Experiment::scheduleMeasurement(int degreesBelowTop, int difference) {
   later(lookup, [this] { lookupVlaz(readings_.t1, readings_.t2, readings_.vlaz); });
   const Millis prompt = lookup + kPauseAfterMeasurement;
   later(prompt, [this] { enter(State::Prompting); });
-  timerTick_ = later(prompt + kTimer1Interval, [this] { Timer1Timer(); });
+  later(prompt + kTimer1Interval, [this] { endPrompt(); });
 }
 
-void Experiment::Timer1Timer() {
+void Experiment::endPrompt() {
   if (state_ != State::Prompting) return;
-  scheduler_.cancel(timerTick_);  // the timer stops after its first tick, whoever delivered it
   enter(State::Answering);
 }
 
-Experiment::CheckResult Experiment::Btn_provClick(const Answers& answers) {
+Experiment::CheckResult Experiment::check(const Answers& answers) {
   if (state_ != State::Answering || passPending_) return {};
   const std::array<double, kAnswerFields> expected{
       readings_.t1, readings_.t2, readings_.t1 - readings_.t2, static_cast<double>(readings_.vlaz)};
@@ -138,10 +136,9 @@ Experiment::CheckResult Experiment::Btn_provClick(const Answers& answers) {
   return result;
 }
 
-void Experiment::Btn_zaverClick() {
+void Experiment::finish() {
   if (state_ != State::Passed) return;
-  dryTop_ = geometry::kRestTop;
-  wetTop_ = geometry::kRestTop;
+  restColumns();
   enter(State::Ready);
 }
 

@@ -23,7 +23,6 @@ struct ControlStates {
   bool zaverEnabled;
   bool fieldsEnabled;
   bool promptShown;
-  bool timerRunning;
 };
 ControlStates controlStatesFor(State state);
 
@@ -38,7 +37,8 @@ using Answers = std::array<std::string, kAnswerFields>;  // UTF-8 texts of the f
 using Verdicts = std::array<bool, kAnswerFields>;
 
 // The humidity exercise without any widget: the measurement, the prompt's timer, the check and
-// finishing. Handlers of the window forward to it and mirror its state onto the controls.
+// finishing. The window's handlers (Btn_izmClick, Btn_provClick, Btn_zaverClick) forward to
+// measure(), check() and finish() and mirror the state onto the controls.
 class Experiment {
  public:
   Experiment(Scheduler& scheduler, RandomSource& random);
@@ -60,9 +60,7 @@ class Experiment {
 
   // "измерить". Refused (returns false, nothing changes) unless the experiment is Ready: a second
   // measurement would add its moves to the columns and they would no longer show the readings.
-  bool Btn_izmClick();
-  // The first tick of Timer1 ends the prompt.
-  void Timer1Timer();
+  bool measure();
   // "проверить": verdicts for the four fields in order. When all are right the experiment passes
   // after a pause. A press outside Answering, or during that pause, checks nothing (`checked`
   // false) and the fields must be left as they are.
@@ -70,11 +68,14 @@ class Experiment {
     bool checked = false;
     Verdicts right{};
   };
-  CheckResult Btn_provClick(const Answers& answers);
+  CheckResult check(const Answers& answers);
   // "завершить": back to Ready with the columns at rest. Readings are kept.
-  void Btn_zaverClick();
+  void finish();
 
  private:
+  // Timer1's only tick: the prompt gives way to answering.
+  void endPrompt();
+  void restColumns();
   void enter(State next);
   void notify();
   void scheduleMeasurement(int degreesBelowTop, int difference);
@@ -88,7 +89,6 @@ class Experiment {
   int dryTop_ = geometry::kRestTop;
   int wetTop_ = geometry::kRestTop;
   bool passPending_ = false;
-  TaskId timerTick_ = 0;
   std::vector<TaskId> pending_;  // scheduled tasks, cancelled when the experiment goes away
 };
 

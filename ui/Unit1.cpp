@@ -26,7 +26,6 @@ const QColor kRightColor(0, 128, 0);
 const QColor kWrongColor(255, 0, 0);
 const QColor kClearedColor(0, 0, 0);
 
-constexpr char32_t kBackspace = 8;
 constexpr char16_t kEscape = 27;
 
 std::optional<ScreenSize> primaryScreenSize() {
@@ -40,7 +39,7 @@ std::optional<ScreenSize> primaryScreenSize() {
 // letter gives its control character, and keys that type nothing (Delete, arrows, Shift+Insert)
 // give none. Tab moves the focus before it could type anything.
 std::optional<char32_t> typedCharacter(const QKeyEvent* key) {
-  if (key->key() == Qt::Key_Backspace) return kBackspace;
+  if (key->key() == Qt::Key_Backspace) return exercise::kBackspace;
   if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
     return std::nullopt;
   const Qt::KeyboardModifiers mods = key->modifiers();
@@ -146,12 +145,12 @@ void TmainForm::Btn_closeClick(QObject*) {
     Btn_titClick(ui->Btn_tit);
 }
 
-void TmainForm::Btn_izmClick(QObject*) { experiment_.Btn_izmClick(); }
+void TmainForm::Btn_izmClick(QObject*) { experiment_.measure(); }
 
 void TmainForm::Btn_provClick(QObject*) {
   exercise::Answers answers;
   for (std::size_t i = 0; i < fields_.size(); ++i) answers[i] = fields_[i]->text().toStdString();
-  const exercise::Experiment::CheckResult result = experiment_.Btn_provClick(answers);
+  const exercise::Experiment::CheckResult result = experiment_.check(answers);
   if (!result.checked) return;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (result.right[i]) {
@@ -171,7 +170,7 @@ void TmainForm::Btn_zaverClick(QObject*) {
   for (TAnswerEdit* field : fields_) field->clear();
   for (TAnswerEdit* field : fields_) field->setFontColor(kClearedColor);
   accessibility_->answersCleared();
-  experiment_.Btn_zaverClick();
+  experiment_.finish();
 }
 
 bool TmainForm::Edit_t1KeyPress(char32_t& Key) {

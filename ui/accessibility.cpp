@@ -134,8 +134,7 @@ class LabelInterface : public ControlInterface {
  public:
   explicit LabelInterface(QLabel* label) : ControlInterface(label, QAccessible::StaticText) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name)
-      return nameOr(static_cast<QLabel*>(widget())->text().remove(QLatin1Char('\r')));
+    if (t == QAccessible::Name) return nameOr(static_cast<QLabel*>(widget())->text());
     return ControlInterface::text(t);
   }
 };

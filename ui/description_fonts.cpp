@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QPalette>
 #include <QStringList>
 #include <QVariant>
@@ -25,13 +24,6 @@ void applyLooksTo(QWidget* widget, const QString& family) {
   // Full hinting gives whole-pixel advances, the widths the layout was measured with.
   font.setHintingPreference(QFont::PreferFullHinting);
   widget->setFont(font);
-
-  // Qt's .ui compiler keeps only LF in texts; the description asks for CR LF where it matters.
-  if (widget->property("lineBreaks").toString() == QLatin1String("CRLF"))
-    if (auto* label = qobject_cast<QLabel*>(widget))
-      label->setText(label->text()
-                         .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                         .replace(QLatin1Char('\n'), QLatin1String("\r\n")));
 
   const QVariant color = widget->property("fontColor");
   if (color.isValid()) {

@@ -14,8 +14,8 @@ QString embeddedFamily();
 
 // Applies what the window description keeps as dynamic properties, for `root` and all its
 // children: "fontPixelSize" (em height in pixels), "fontColor" (text colour) and
-// "backgroundColor", and "lineBreaks" = "CRLF" for a label whose lines end in CR LF. Faces the
-// description names (Arial, Arial Unicode MS, MS Sans Serif) become the embedded one.
+// "backgroundColor". Faces the description names (Arial, Arial Unicode MS, MS Sans Serif) become
+// the embedded one.
 void applyLooks(QWidget* root);
 
 }  // namespace description

@@ -81,8 +81,7 @@ void TLabel::drawText(QPainter& painter, const QRect& box, const QString& text, 
   QTextOption option(Qt::AlignLeft | Qt::AlignTop);
   option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
   qreal y = box.top();
-  for (const QString& paragraph :
-       QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
     QTextLayout layout(paragraph, painter.font(), painter.device());
     layout.setTextOption(option);
     layout.beginLayout();

@@ -7,6 +7,7 @@
 
 #include "answers.h"
 #include "experiment.h"
+#include "manual_scheduler.h"
 #include "psychrometer_geometry.h"
 #include "scripted_random.h"
 #include "tab_vlaz.h"
@@ -86,12 +87,12 @@ struct Lab {
   // Measures the given readings and waits until the answers can be checked.
   void measure(int t1, int difference) {
     random.script(t1, difference);
-    QVERIFY(experiment->Btn_izmClick());
+    QVERIFY(experiment->measure());
     clock.runAll();
     QCOMPARE(experiment->state(), State::Answering);
   }
   void pass() {
-    QVERIFY(experiment->Btn_provClick(answersFor(experiment->readings())).checked);
+    QVERIFY(experiment->check(answersFor(experiment->readings())).checked);
     clock.runAll();
     QCOMPARE(experiment->state(), State::Passed);
   }
@@ -128,7 +129,7 @@ enum class Phase {
 void driveTo(Lab& lab, Phase phase) {
   if (phase == Phase::NeverMeasured) return;
   lab.random.script(20, 2);
-  QVERIFY(lab.experiment->Btn_izmClick());
+  QVERIFY(lab.experiment->measure());
   switch (phase) {
     case Phase::DryMoving:
       lab.clock.advanceTo(kPress + 525);
@@ -147,7 +148,7 @@ void driveTo(Lab& lab, Phase phase) {
   }
   lab.clock.runAll();
   if (phase == Phase::Answering) return;
-  QVERIFY(lab.experiment->Btn_provClick(answersFor(lab.experiment->readings())).checked);
+  QVERIFY(lab.experiment->check(answersFor(lab.experiment->readings())).checked);
   if (phase == Phase::PassPending) return lab.clock.advance(250);
   lab.clock.runAll();
 }
@@ -188,7 +189,7 @@ class TestExperiment : public QObject {
 
     Lab lab;
     lab.random.script(t1, difference);
-    QVERIFY(lab.experiment->Btn_izmClick());
+    QVERIFY(lab.experiment->measure());
     QVERIFY(lab.random.draws.empty());
     QCOMPARE(lab.experiment->dryTop() + lab.experiment->wetTop(), 2 * kRestTop + 3);  // step 0
 
@@ -244,7 +245,7 @@ class TestExperiment : public QObject {
     Experiment experiment(late, random);
     std::vector<Snapshot> seen;
     experiment.setListener([&] { seen.push_back(snapshot(clock.now(), experiment)); });
-    QVERIFY(experiment.Btn_izmClick());
+    QVERIFY(experiment.measure());
     clock.runAll();
 
     constexpr int kSteps = 40 + 65;
@@ -267,7 +268,7 @@ class TestExperiment : public QObject {
     constexpr int kRuns = 9000;
     int counts[kTableRows][kTableColumns] = {};
     for (int run = 0; run < kRuns; ++run) {
-      QVERIFY(experiment.Btn_izmClick());
+      QVERIFY(experiment.measure());
       clock.runAll();
       const Readings& r = experiment.readings();
       QCOMPARE(r.t1, std::trunc(r.t1));
@@ -276,9 +277,9 @@ class TestExperiment : public QObject {
       const int column = int(r.t1 - r.t2) - kTableFirstDifference;
       QVERIFY(row >= 0 && row < kTableRows && column >= 0 && column < kTableColumns);
       ++counts[row][column];
-      QVERIFY(experiment.Btn_provClick(answersFor(r)).checked);
+      QVERIFY(experiment.check(answersFor(r)).checked);
       clock.runAll();
-      experiment.Btn_zaverClick();
+      experiment.finish();
     }
     const double expected = double(kRuns) / (kTableRows * kTableColumns);
     double chiSquare = 0;
@@ -324,11 +325,11 @@ class TestExperiment : public QObject {
     Experiment& experiment = *lab.experiment;
     const Snapshot before = lab.now();
 
-    if (before.state != State::Ready) QVERIFY(!experiment.Btn_izmClick());
+    if (before.state != State::Ready) QVERIFY(!experiment.measure());
     // Before the first measurement all-zero answers would match the readings.
     if (before.state != State::Answering || phase == Phase::PassPending)
-      QVERIFY(!experiment.Btn_provClick(answersFor(experiment.readings())).checked);
-    if (before.state != State::Passed) experiment.Btn_zaverClick();
+      QVERIFY(!experiment.check(answersFor(experiment.readings())).checked);
+    if (before.state != State::Passed) experiment.finish();
     QCOMPARE(lab.now(), before);
     QCOMPARE(lab.random.draws.size(), std::size_t(2));
 
@@ -340,9 +341,9 @@ class TestExperiment : public QObject {
       QCOMPARE(experiment.readings().t2, 18.0);
       QCOMPARE(experiment.readings().vlaz, 81);
     }
-    experiment.Btn_zaverClick();
+    experiment.finish();
     QCOMPARE(experiment.state(), State::Ready);
-    QVERIFY(experiment.Btn_izmClick());
+    QVERIFY(experiment.measure());
     QCOMPARE(experiment.dryTop(), kRestTop + 3);
     QCOMPARE(experiment.wetTop(), kRestTop);
     lab.clock.runAll();
@@ -383,7 +384,7 @@ class TestExperiment : public QObject {
 
     Answers answers;
     for (int i = 0; i < kAnswerFields; ++i) answers[i] = typed[i].toStdString();
-    const Experiment::CheckResult result = experiment.Btn_provClick(answers);
+    const Experiment::CheckResult result = experiment.check(answers);
     QVERIFY(result.checked);
     QCOMPARE(verdictText(result.right), verdicts);
     lab.clock.runAll();
@@ -394,7 +395,7 @@ class TestExperiment : public QObject {
     // The pupil corrects the fields and checks again.
     const Answers corrected{std::to_string(t1), std::to_string(t1 - difference),
                             std::to_string(difference), std::to_string(vlaz)};
-    QCOMPARE(verdictText(experiment.Btn_provClick(corrected).right), QString("++++"));
+    QCOMPARE(verdictText(experiment.check(corrected).right), QString("++++"));
     lab.clock.runAll();
     QCOMPARE(experiment.state(), State::Passed);
   }
@@ -404,12 +405,12 @@ class TestExperiment : public QObject {
     lab.measure(22, 3);
     Experiment& experiment = *lab.experiment;
     const Millis pressed = lab.clock.now();
-    QVERIFY(experiment.Btn_provClick(answersFor(experiment.readings())).checked);
+    QVERIFY(experiment.check(answersFor(experiment.readings())).checked);
 
     lab.clock.advanceTo(pressed + kPauseAfterPass - 1);
     QCOMPARE(experiment.state(), State::Answering);
-    QVERIFY(!experiment.Btn_provClick(answersFor(experiment.readings())).checked);
-    QVERIFY(!experiment.Btn_provClick({"1", "2", "3", "4"}).checked);
+    QVERIFY(!experiment.check(answersFor(experiment.readings())).checked);
+    QVERIFY(!experiment.check({"1", "2", "3", "4"}).checked);
     lab.clock.advanceTo(pressed + kPauseAfterPass);
     QCOMPARE(lab.seen.back().state, State::Passed);
     QCOMPARE(lab.seen.back().at, pressed + kPauseAfterPass);
@@ -420,7 +421,7 @@ class TestExperiment : public QObject {
     Lab lab;
     lab.measure(22, 3);
     lab.pass();
-    lab.experiment->Btn_zaverClick();
+    lab.experiment->finish();
     const Snapshot finished{lab.clock.now(), State::Ready, kRestTop, kRestTop, 22, 19, 73};
     QCOMPARE(lab.now(), finished);
     QCOMPARE(lab.seen.back(), finished);  // the page was told
@@ -431,7 +432,7 @@ class TestExperiment : public QObject {
     const int pairs[][2] = {{16, 5}, {24, 1}, {20, 4}, {16, 1}, {23, 2}, {24, 5}};
     for (const auto& [t1, difference] : pairs) {
       lab.random.script(t1, difference);
-      QVERIFY(lab.experiment->Btn_izmClick());
+      QVERIFY(lab.experiment->measure());
       const bool dryMoves = t1 < 24;
       QCOMPARE(lab.experiment->dryTop(), kRestTop + (dryMoves ? 3 : 0));
       QCOMPARE(lab.experiment->wetTop(), kRestTop + (dryMoves ? 0 : 3));
@@ -439,7 +440,7 @@ class TestExperiment : public QObject {
       QCOMPARE(lab.experiment->dryTop(), columnTop(t1));
       QCOMPARE(lab.experiment->wetTop(), columnTop(t1 - difference));
       lab.pass();
-      lab.experiment->Btn_zaverClick();
+      lab.experiment->finish();
     }
   }
 

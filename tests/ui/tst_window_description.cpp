@@ -23,7 +23,7 @@ QString textOf(QWidget* widget) {
   return {};
 }
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kNewLine = QStringLiteral("\n");
 
 // How far the label's text reaches when laid out as the label lays it out, with room to spill.
 QSize inkExtent(const QLabel* label) {
@@ -138,10 +138,10 @@ void WindowDescription::controlStandsWhereDescribed_data() {
 
   row("Shape10", "GB3", {24, 72, 700, 569}, "", -1);
   row("Label44", "GB3", {40, 80, 608, 351},
-      "1.  Какой воздух в вашем классе: сухой или влажный?" + kCrLf + kCrLf + kCrLf +
-          "2.  Какие физические величины характеризуют влажность воздуха? " + kCrLf + kCrLf +
-          kCrLf + "3.  Относительная влажность - физическая величина, показывающая..." + kCrLf +
-          kCrLf + kCrLf +
+      "1.  Какой воздух в вашем классе: сухой или влажный?" + kNewLine + kNewLine + kNewLine +
+          "2.  Какие физические величины характеризуют влажность воздуха? " + kNewLine + kNewLine +
+          kNewLine + "3.  Относительная влажность - физическая величина, показывающая..." +
+          kNewLine + kNewLine + kNewLine +
           "4.  Как изменяется относительная влажность воздуха летним ясным днем от раннего утра к "
           "полудню? ",
       24);
