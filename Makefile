@@ -10,9 +10,10 @@ BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-
 TEST_PACKAGES := desktop-file-utils appstream file
 # The real X server the integration tests and screenshots run on, and the tools that drive it.
 # The screen-reader check adds a private session bus with the AT-SPI registry, read through
-# pyatspi by the system's Python, and setxkbmap for the Russian layout.
+# pyatspi by the system's Python, and setxkbmap for the Russian layout. The window's frame is
+# checked under two window managers, openbox and xfwm4.
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool \
-  imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils
+  imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils openbox xfwm4
 
 # `make package`: the Debian package, built as a packager would (release, no tests), and checked.
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts

@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "command_line.h"
+#include "frame_hints.h"
 #include "qt_scheduler.h"
 #include "qt_translation.h"
 #include "random_source.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
 
   auto window = std::make_unique<TmainForm>(*screenMode, scheduler, random);
   ShutdownSignals closeOnSignals(window.get());
+  askForCloseBoxOnly(*window);
   window->show();
   const int status = application.exec();
   // The window restores the screen mode as it goes; until then a signal still only closes it.

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: run_xorg_tests.sh HUMIDITY_LAB
 # Runs the program on a throwaway dummy X server and checks that it shows 1600 x 900 while it
-# runs and gives the starting mode back however it is closed.
+# runs and gives the starting mode back however it is closed, and that it asks window managers
+# (openbox, xfwm4) for a frame with a close box only.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 . "$(dirname "$0")/window_positions.sh"
@@ -12,8 +13,10 @@ app=${1:-}
 
 app_pid=""
 app_log=""
+wm_pid=""
 cleanup() {
   stop_app
+  stop_wm
   [ -n "$app_log" ] && rm -f "$app_log"
   dummy_xorg_stop
 }
@@ -92,11 +95,76 @@ check_restore() {
   fi
 }
 
+stop_wm() {
+  [ -n "$wm_pid" ] || return 0
+  kill -TERM "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=""
+}
+
+wm_is_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+has_allowed_actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q " = "; }
+
+# Moved and closed, a border and a title, nothing else: flags functions | decorations, functions
+# move | close, decorations border | title (no resize handles, no window-menu icon).
+expected_motif_hints="_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0xa, 0x0, 0x0"
+
+# try_frame WM ACTION...: under window manager WM ("none" for none) the window asks for
+# $expected_motif_hints, and the manager then allows moving and closing but none of the ACTIONs.
+try_frame() {
+  local wm=$1 window hints actions action
+  shift
+  if [ "$wm" != none ]; then
+    command -v "$wm" >/dev/null || { problem="$wm is not installed"; return; }
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK
+    "$wm" >/dev/null 2>&1 &
+    wm_pid=$!
+    dummy_xorg_wait_until 20 wm_is_running || { problem="$wm did not start"; return; }
+  fi
+  "$app" >"$app_log" 2>&1 &
+  app_pid=$!
+  window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return; }
+  hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
+  [ "$hints" = "$expected_motif_hints" ] || { problem="the window asks for $hints"; return; }
+  [ "$wm" != none ] || return
+  dummy_xorg_wait_until 20 has_allowed_actions "$window" ||
+    { problem="$wm set no allowed actions"; return; }
+  actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+  echo "     $actions"
+  for action in MOVE CLOSE; do
+    grep -q "_NET_WM_ACTION_$action\b" <<<"$actions" || problem="$problem $action not allowed;"
+  done
+  for action in "$@"; do
+    grep -q "_NET_WM_ACTION_$action\b" <<<"$actions" && problem="$problem $action allowed;"
+  done
+}
+
+check_frame() {
+  local name="frame under $1"
+  problem=""
+  try_frame "$@"
+  stop_app
+  stop_wm
+  if [ -z "$problem" ]; then
+    echo "PASS: $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $name: $problem"
+    sed 's/^/    program: /' "$app_log"
+    failed=$((failed + 1))
+  fi
+}
+
 check_restore 1920x1080 button
 check_restore 1920x1080 TERM
 check_restore 1280x1024 INT
 check_restore 1280x1024 HUP
 check_restore 1600x900 button
+
+check_frame none
+# openbox offers its iconify button whatever a window asks; it still allows no resizing.
+check_frame openbox RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT
+check_frame xfwm4 RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT MINIMIZE
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
