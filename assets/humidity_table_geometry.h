@@ -42,9 +42,9 @@ constexpr int verticalRule(int i) {
 // and the unit line, 4 + r follows data row r.
 inline constexpr int kHorizontalRules = kDataRows + 4;
 constexpr int horizontalRule(int i) {
-  constexpr int headerRows[] = {kCaptionRowHeight, kHeadingRowHeight, kUnitRowHeight};
+  constexpr int kHeaderRows[] = {kCaptionRowHeight, kHeadingRowHeight, kUnitRowHeight};
   int top = 0;
-  for (int r = 0; r < i; ++r) top += kRule + (r < 3 ? headerRows[r] : kDataRowHeight);
+  for (int r = 0; r < i; ++r) top += kRule + (r < 3 ? kHeaderRows[r] : kDataRowHeight);
   return top;
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int baseWidth = 276;
-constexpr int baseHeight = 176;
+constexpr int kBaseWidth = 276;
+constexpr int kBaseHeight = 176;
 
 struct Rgb {
   float r = 0, g = 0, b = 0;
@@ -161,11 +161,11 @@ void blurCanvas(Canvas& canvas, float sigma) {
 
 // The leaf's axis runs from its base, off the picture at the lower left, to its tip near the
 // top edge; the midrib bows slightly toward the upper left.
-constexpr float leafBaseX = -30, leafBaseY = 215;
-constexpr float leafTipX = 224, leafTipY = 14;
-constexpr float leafMaxHalfWidth = 82;
-constexpr float midribBow = 12;
-constexpr float veinSpacing = 17;
+constexpr float kLeafBaseX = -30, kLeafBaseY = 215;
+constexpr float kLeafTipX = 224, kLeafTipY = 14;
+constexpr float kLeafMaxHalfWidth = 82;
+constexpr float kMidribBow = 12;
+constexpr float kVeinSpacing = 17;
 
 struct LeafPoint {
   float along;      // distance from the base along the axis
@@ -174,16 +174,17 @@ struct LeafPoint {
 };
 
 LeafPoint leafPoint(float x, float y) {
-  static const float length = std::hypot(leafTipX - leafBaseX, leafTipY - leafBaseY);
-  static const float dirX = (leafTipX - leafBaseX) / length, dirY = (leafTipY - leafBaseY) / length;
-  const float dx = x - leafBaseX, dy = y - leafBaseY;
-  const float along = dx * dirX + dy * dirY;
-  const float t = std::clamp(along / length, 0.0f, 1.0f);
-  const float across = dx * -dirY + dy * dirX + midribBow * 4 * t * (1 - t);
+  static const float kLeafLength = std::hypot(kLeafTipX - kLeafBaseX, kLeafTipY - kLeafBaseY);
+  static const float kLeafDirX = (kLeafTipX - kLeafBaseX) / kLeafLength,
+                     kLeafDirY = (kLeafTipY - kLeafBaseY) / kLeafLength;
+  const float dx = x - kLeafBaseX, dy = y - kLeafBaseY;
+  const float along = dx * kLeafDirX + dy * kLeafDirY;
+  const float t = std::clamp(along / kLeafLength, 0.0f, 1.0f);
+  const float across = dx * -kLeafDirY + dy * kLeafDirX + kMidribBow * 4 * t * (1 - t);
   const float taper = std::pow(1 - std::pow(t, 2.6f), 0.85f);
   const float wave = 1 + 0.04f * (valueNoise(along / 11, across > 0 ? 0.0f : 7.0f, 17) - 0.5f);
-  const float beyondTip = std::max(0.0f, along - length);  // keeps the midrib from running on
-  return {along, across, leafMaxHalfWidth * taper * wave - beyondTip};
+  const float beyondTip = std::max(0.0f, along - kLeafLength);  // keeps the midrib from running on
+  return {along, across, kLeafMaxHalfWidth * taper * wave - beyondTip};
 }
 
 // Distance to the nearest side vein; the veins leave the midrib toward the tip and arc forward
@@ -192,10 +193,10 @@ float sideVeinDistance(const LeafPoint& p) {
   const float side = std::abs(p.across);
   const float wobble = 0.4f * (valueNoise(p.along / 31, p.across / 19, 5) - 0.5f);
   const float phase =
-      (p.along - 1.15f * side - 0.5f * side * side / std::max(p.halfWidth, 1.0f)) / veinSpacing +
+      (p.along - 1.15f * side - 0.5f * side * side / std::max(p.halfWidth, 1.0f)) / kVeinSpacing +
       (p.across < 0 ? 0.5f : 0.0f) + wobble;
   const float f = phase - std::floor(phase);
-  return std::min(f, 1 - f) * veinSpacing * 0.75f;  // 0.75: the veins cross the axis obliquely
+  return std::min(f, 1 - f) * kVeinSpacing * 0.75f;  // 0.75: the veins cross the axis obliquely
 }
 
 struct LeafSurface {
@@ -215,7 +216,7 @@ LeafSurface leafSurface(float x, float y) {
   const float veinDistance = sideVeinDistance(p);
   const float sideVein = std::exp(-std::pow(veinDistance / 0.8f, 2.0f)) * veinReach;
   // Between the veins the blade puffs up a little, which is what makes it read as a leaf.
-  const float quilting = smoothstep(0.0f, veinSpacing * 0.375f, veinDistance) * veinReach;
+  const float quilting = smoothstep(0.0f, kVeinSpacing * 0.375f, veinDistance) * veinReach;
   const float network = 1 - std::abs(2 * fractalNoise(x / 3.2f, y / 3.2f, 23, 3) - 1);
 
   LeafSurface surface;
@@ -283,37 +284,37 @@ void paintLeaf(Canvas& canvas) {
 
 // --- the pale leaf out of focus --------------------------------------------------------------
 
-constexpr float paleLeafX = 262, paleLeafY = 6;
-constexpr float paleLeafAngle = -22 * std::numbers::pi_v<float> / 180;
-constexpr float paleLeafHalfLength = 92, paleLeafHalfWidth = 38;
-constexpr float paleLeafBlur = 7;  // Gaussian sigma, in picture units
+constexpr float kPaleLeafX = 262, kPaleLeafY = 6;
+constexpr float kPaleLeafAngle = -22 * std::numbers::pi_v<float> / 180;
+constexpr float kPaleLeafHalfLength = 92, kPaleLeafHalfWidth = 38;
+constexpr float kPaleLeafBlur = 7;  // Gaussian sigma, in picture units
 
 // Drawn sharp as a premultiplied layer, then blurred: a leaf far behind the focal plane.
 void paintBlurredPaleLeaf(Canvas& canvas) {
   const int w = canvas.width, h = canvas.height;
-  const float c = std::cos(paleLeafAngle), s = std::sin(paleLeafAngle);
+  const float c = std::cos(kPaleLeafAngle), s = std::sin(kPaleLeafAngle);
   const Rgb edge{0.66f, 0.75f, 0.55f};
   const Rgb middle{0.93f, 0.95f, 0.85f};
   Canvas layer(w, h, canvas.scale);
   std::vector<float> alpha(layer.pixels.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const float dx = canvas.unitsX(x) - paleLeafX, dy = canvas.unitsY(y) - paleLeafY;
-      const float along = (dx * c + dy * s) / paleLeafHalfLength;
-      const float across = (-dx * s + dy * c) / paleLeafHalfWidth;
+      const float dx = canvas.unitsX(x) - kPaleLeafX, dy = canvas.unitsY(y) - kPaleLeafY;
+      const float along = (dx * c + dy * s) / kPaleLeafHalfLength;
+      const float across = (-dx * s + dy * c) / kPaleLeafHalfWidth;
       // Pointed at both ends and broadest behind the middle, like the leaf in focus.
       const float halfWidth =
           std::pow(std::max(0.0f, 1 - along * along), 0.8f) * (1 - 0.2f * along);
-      const float a =
-          std::clamp((halfWidth - std::abs(across)) * paleLeafHalfWidth * canvas.scale, 0.0f, 1.0f);
+      const float a = std::clamp((halfWidth - std::abs(across)) * kPaleLeafHalfWidth * canvas.scale,
+                                 0.0f, 1.0f);
       const float offAxis = std::min(1.0f, std::abs(across - 0.15f) / std::max(halfWidth, 0.01f));
       const Rgb colour = mix(middle, edge, offAxis * offAxis) *
                          (1 - 0.15f * std::exp(-std::pow(across * 12, 2.0f)));  // its midrib
       layer.at(x, y) = colour * a;
       alpha[std::size_t(y) * w + x] = a;
     }
-  blurCanvas(layer, paleLeafBlur * canvas.scale);
-  blurPlane(alpha, w, h, paleLeafBlur * canvas.scale);
+  blurCanvas(layer, kPaleLeafBlur * canvas.scale);
+  blurPlane(alpha, w, h, kPaleLeafBlur * canvas.scale);
   for (std::size_t i = 0; i < alpha.size(); ++i)
     canvas.pixels[i] = canvas.pixels[i] * (1 - alpha[i]) + layer.pixels[i];
 }
@@ -343,15 +344,16 @@ bool overlaps(const Drop& drop, const std::vector<Drop>& drops) {
 std::vector<Drop> scatterDrops() {
   Sequence random(0x1eafd20bULL);
   std::vector<Drop> drops;
-  constexpr int wanted = 70;
-  for (int attempt = 0; attempt < 6000 && static_cast<int>(drops.size()) < wanted; ++attempt) {
-    const float progress = static_cast<float>(drops.size()) / wanted;
+  constexpr int kWantedDrops = 70;
+  for (int attempt = 0; attempt < 6000 && static_cast<int>(drops.size()) < kWantedDrops;
+       ++attempt) {
+    const float progress = static_cast<float>(drops.size()) / kWantedDrops;
     Drop drop;
     drop.radius = 1.4f + 12.0f * std::pow(1 - progress, 2.2f) * random.between(0.7f, 1.0f);
     drop.stretch = random.between(1.0f, 1.3f);
     drop.angle = random.between(0, std::numbers::pi_v<float>);
-    drop.x = random.between(0, baseWidth);
-    drop.y = random.between(0, baseHeight);
+    drop.x = random.between(0, kBaseWidth);
+    drop.y = random.between(0, kBaseHeight);
     if (fitsOnLeaf(drop) && !overlaps(drop, drops)) drops.push_back(drop);
   }
   return drops;
@@ -435,15 +437,16 @@ void paintDrops(Canvas& canvas, const Canvas& leaf, const std::vector<Drop>& dro
 
 // --- finishing -----------------------------------------------------------------------------
 
-constexpr float nearEndBlur = 1.3f;  // Gaussian sigma, in picture units
+constexpr float kNearEndBlur = 1.3f;  // Gaussian sigma, in picture units
 
 // The focal plane crosses the middle of the leaf; its near end, at the lower left, goes soft.
 void softenNearEnd(Canvas& canvas) {
   Canvas blurred = canvas;
-  blurCanvas(blurred, nearEndBlur * canvas.scale);
+  blurCanvas(blurred, kNearEndBlur * canvas.scale);
   for (int y = 0; y < canvas.height; ++y)
     for (int x = 0; x < canvas.width; ++x) {
-      const float nearness = (1 - canvas.unitsX(x) / baseWidth + canvas.unitsY(y) / baseHeight) / 2;
+      const float nearness =
+          (1 - canvas.unitsX(x) / kBaseWidth + canvas.unitsY(y) / kBaseHeight) / 2;
       canvas.at(x, y) = mix(canvas.at(x, y), blurred.at(x, y), smoothstep(0.55f, 0.9f, nearness));
     }
 }
@@ -457,8 +460,8 @@ QImage develop(const Canvas& canvas) {
   for (int y = 0; y < canvas.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < canvas.width; ++x) {
-      const float vx = canvas.unitsX(x) / baseWidth - 0.5f,
-                  vy = canvas.unitsY(y) / baseHeight - 0.5f;
+      const float vx = canvas.unitsX(x) / kBaseWidth - 0.5f,
+                  vy = canvas.unitsY(y) / kBaseHeight - 0.5f;
       const float vignette = 1 - 0.35f * (vx * vx + vy * vy);
       Rgb c = canvas.at(x, y) * vignette;
       const float luminance = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -475,7 +478,7 @@ QImage develop(const Canvas& canvas) {
 
 QImage pictures::paintPhotograph(int scale) {
   scale = std::max(scale, 1);
-  Canvas canvas(baseWidth * scale, baseHeight * scale, static_cast<float>(scale));
+  Canvas canvas(kBaseWidth * scale, kBaseHeight * scale, static_cast<float>(scale));
   std::fill(canvas.pixels.begin(), canvas.pixels.end(), Rgb{0.010f, 0.012f, 0.010f});
   paintBlurredPaleLeaf(canvas);
   paintLeaf(canvas);

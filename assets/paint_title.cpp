@@ -16,34 +16,34 @@
 
 namespace {
 
-constexpr int baseWidth = 434;
-constexpr int baseHeight = 33;
-const char16_t* const titleText = u"Определение влажности воздуха";
-constexpr int letterPixelSize = 24;    // capitals come out 17 px tall
-constexpr qreal roundingWidth = 1.0;   // a round-joined outline that rounds off the corners
-constexpr qreal haloWidth = 1.5;       // beyond the letters' edge
-constexpr qreal shadowOffset = 3;      // toward the lower right
-constexpr qreal shadowSoftness = 1.5;  // how far the shadow fades out past its edge
-constexpr int shadowDarkest = 150;     // grey level at the shadow's core, on the white page
-constexpr int visibleShadow = 3;       // darker than white by at least this, or left clear
+constexpr int kBaseWidth = 434;
+constexpr int kBaseHeight = 33;
+const char16_t* const kTitleText = u"Определение влажности воздуха";
+constexpr int kLetterPixelSize = 24;    // capitals come out 17 px tall
+constexpr qreal kRoundingWidth = 1.0;   // a round-joined outline that rounds off the corners
+constexpr qreal kHaloWidth = 1.5;       // beyond the letters' edge
+constexpr qreal kShadowOffset = 3;      // toward the lower right
+constexpr qreal kShadowSoftness = 1.5;  // how far the shadow fades out past its edge
+constexpr int kShadowDarkest = 150;     // grey level at the shadow's core, on the white page
+constexpr int kVisibleShadow = 3;       // darker than white by at least this, or left clear
 
-const QColor letterBlue{28, 78, 205};
-const QColor bevelLight{150, 190, 255};
-const QColor bevelDark{8, 30, 110};
+const QColor kLetterBlue{28, 78, 205};
+const QColor kBevelLight{150, 190, 255};
+const QColor kBevelDark{8, 30, 110};
 
 QPainterPath titlePath(int scale) {
   QFont font(QString::fromLatin1(embedded_fonts::kFamily));
   font.setBold(true);
-  font.setPixelSize(letterPixelSize * scale);
+  font.setPixelSize(kLetterPixelSize * scale);
   font.setHintingPreference(QFont::PreferNoHinting);  // the same shapes at every scale
   QPainterPath path;
-  path.addText(0, 0, font, QString::fromUtf16(titleText));
+  path.addText(0, 0, font, QString::fromUtf16(kTitleText));
   // Centre the letters together with their shadow.
   const QRectF ink = path.boundingRect();
-  const qreal width = ink.width() + shadowOffset * scale,
-              height = ink.height() + shadowOffset * scale;
-  path.translate(std::round((baseWidth * scale - width) / 2 - ink.left()),
-                 std::round((baseHeight * scale - height) / 2 - ink.top()));
+  const qreal width = ink.width() + kShadowOffset * scale,
+              height = ink.height() + kShadowOffset * scale;
+  path.translate(std::round((kBaseWidth * scale - width) / 2 - ink.left()),
+                 std::round((kBaseHeight * scale - height) / 2 - ink.top()));
   return path;
 }
 
@@ -92,27 +92,27 @@ QColor bevelled(const Mask& letters, int x, int y, int scale) {
   }
   const float light = std::min(1.0f, fromTop / static_cast<float>(scale));
   const float dark = std::min(1.0f, fromBottom / static_cast<float>(scale));
-  return blend(blend(letterBlue, bevelLight, 0.75f * light), bevelDark, 0.6f * dark);
+  return blend(blend(kLetterBlue, kBevelLight, 0.75f * light), kBevelDark, 0.6f * dark);
 }
 
 }  // namespace
 
 QImage pictures::paintTitle(int scale) {
   scale = std::max(scale, 1);
-  const int width = baseWidth * scale, height = baseHeight * scale;
-  const QPainterPath letters = grown(titlePath(scale), roundingWidth * scale / 2);
+  const int width = kBaseWidth * scale, height = kBaseHeight * scale;
+  const QPainterPath letters = grown(titlePath(scale), kRoundingWidth * scale / 2);
 
   Mask body(width, height), halo(width, height), shadow(width, height);
   body.add(letters);
-  halo.add(grown(letters, haloWidth * scale));
+  halo.add(grown(letters, kHaloWidth * scale));
   // Rings of growing width and falling opacity give the shadow its soft edge.
-  const QPainterPath cast = letters.translated(shadowOffset * scale, shadowOffset * scale);
-  constexpr int rings = 4;
-  for (int ring = rings; ring >= 1; --ring)
-    shadow.add(grown(cast, shadowSoftness * scale * ring / rings), 255 / (rings + 1));
-  shadow.add(cast, 255 / (rings + 1));
+  const QPainterPath cast = letters.translated(kShadowOffset * scale, kShadowOffset * scale);
+  constexpr int kRings = 4;
+  for (int ring = kRings; ring >= 1; --ring)
+    shadow.add(grown(cast, kShadowSoftness * scale * ring / kRings), 255 / (kRings + 1));
+  shadow.add(cast, 255 / (kRings + 1));
 
-  const QColor white(Qt::white), grey(shadowDarkest, shadowDarkest, shadowDarkest + 8);
+  const QColor white(Qt::white), grey(kShadowDarkest, kShadowDarkest, kShadowDarkest + 8);
   QImage image(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -121,7 +121,7 @@ QImage pictures::paintTitle(int scale) {
       QColor colour = blend(white, grey, shade);
       colour = blend(colour, white, rim);
       colour = blend(colour, bevelled(body, x, y, scale), ink);
-      const bool shows = std::max(ink, rim) >= 0.5f || 255 - colour.red() >= visibleShadow;
+      const bool shows = std::max(ink, rim) >= 0.5f || 255 - colour.red() >= kVisibleShadow;
       line[x] = shows ? colour.rgb() : qRgba(0, 0, 0, 0);
     }
   }

@@ -45,7 +45,7 @@ void applyLooksTo(QWidget* widget, const QString& family) {
 }  // namespace
 
 QString embeddedFamily() {
-  static const QString family = [] {
+  static const QString kFamily = [] {
     QString name;
     const QDir folder(QString::fromLatin1(embedded_fonts::kResourceFolder));
     for (const char* file : embedded_fonts::kFiles) {
@@ -55,7 +55,7 @@ QString embeddedFamily() {
     }
     return name.isEmpty() ? QString::fromLatin1(embedded_fonts::kFamily) : name;
   }();
-  return family;
+  return kFamily;
 }
 
 void applyLooks(QWidget* root) {

@@ -161,13 +161,13 @@ class TitlePicturesTest : public QObject {
   }
 
   void titleShadowFallsLowerRightBehindHalo() {
-    constexpr int offset = 3;
+    constexpr int kOffset = 3;
     int lowerRight = 0, upperLeft = 0;
-    for (int y = offset; y + offset < title_.height(); ++y)
-      for (int x = offset; x + offset < title_.width(); ++x) {
+    for (int y = kOffset; y + kOffset < title_.height(); ++y)
+      for (int x = kOffset; x + kOffset < title_.width(); ++x) {
         if (!isLetterBlue(title_.pixel(x, y))) continue;
-        lowerRight += isShadowGrey(title_.pixel(x + offset, y + offset));
-        upperLeft += isShadowGrey(title_.pixel(x - offset, y - offset));
+        lowerRight += isShadowGrey(title_.pixel(x + kOffset, y + kOffset));
+        upperLeft += isShadowGrey(title_.pixel(x - kOffset, y - kOffset));
         // The white halo keeps the shadow off the letters.
         for (const QPoint n :
              {QPoint(x + 1, y), QPoint(x - 1, y), QPoint(x, y + 1), QPoint(x, y - 1)})

@@ -69,7 +69,7 @@ QByteArray randomBytes(int count, quint32 seed) {
 
 // A flat picture in a colour space our writer never produces, compressed by libjpeg itself.
 QByteArray compressFlat(int components, J_COLOR_SPACE space, uchar sample) {
-  constexpr int side = 16;
+  constexpr int kSide = 16;
   jpeg_compress_struct info{};
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -77,14 +77,14 @@ QByteArray compressFlat(int components, J_COLOR_SPACE space, uchar sample) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = side;
-  info.image_height = side;
+  info.image_width = kSide;
+  info.image_height = kSide;
   info.input_components = components;
   info.in_color_space = space;
   jpeg_set_defaults(&info);
   jpeg_set_colorspace(&info, space);
   jpeg_start_compress(&info, TRUE);
-  QByteArray row(side * components, char(sample));
+  QByteArray row(kSide * components, char(sample));
   JSAMPROW rowPointer = reinterpret_cast<JSAMPROW>(row.data());
   while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, &rowPointer, 1);
   jpeg_finish_compress(&info);
