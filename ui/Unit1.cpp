@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMargins>
 #include <QScreen>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "accessibility.h"
@@ -15,6 +17,8 @@
 #include "description_fonts.h"
 #include "description_widgets.h"
 #include "ui_Unit1.h"
+#include "window_fit.h"
+#include "window_zoom.h"
 
 std::uint16_t ScrWidth = 0;
 std::uint16_t ScrHeight = 0;
@@ -28,12 +32,28 @@ const QColor kClearedColor(0, 0, 0);
 
 constexpr char16_t kEscape = 27;
 
-std::optional<ScreenSize> primaryScreenSize() {
+// The primary screen as Qt sees it, in device pixels like the mode sizes.
+struct ScreenArea {
+  QSize size;
+  QMargins panels;  // what docks and panels take off each side
+  double ratio = 1;
+};
+
+std::optional<ScreenArea> primaryScreenArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return std::nullopt;
-  const QSize size = screen->size();
-  return ScreenSize{std::uint16_t(size.width()), std::uint16_t(size.height())};
+  const double ratio = screen->devicePixelRatio();
+  const QRect whole = screen->geometry();
+  const QRect free = screen->availableGeometry();
+  auto device = [ratio](int pixels) { return devicePixels(pixels, ratio); };
+  return ScreenArea{
+      QSize(device(whole.width()), device(whole.height())),
+      QMargins(device(free.left() - whole.left()), device(free.top() - whole.top()),
+               device(whole.right() - free.right()), device(whole.bottom() - free.bottom())),
+      ratio};
 }
+
+std::uint16_t modeSide(int pixels) { return std::uint16_t(std::clamp(pixels, 0, int(UINT16_MAX))); }
 
 // The character a key press types, as a single-byte-era program would receive it: Ctrl with a
 // letter gives its control character, and keys that type nothing (Delete, arrows, Shift+Insert)
@@ -105,16 +125,27 @@ TmainForm::~TmainForm() {
 void TmainForm::FormCreate() {
   random_.seedFromClock();
 
-  const ScreenSize start =
-      screenMode_.currentSize().value_or(primaryScreenSize().value_or(ScreenSize{}));
+  const ScreenArea screen = primaryScreenArea().value_or(ScreenArea{});
+  const ScreenSize start = screenMode_.currentSize().value_or(
+      ScreenSize{modeSide(screen.size.width()), modeSide(screen.size.height())});
   ScrWidth = start.width;
   ScrHeight = start.height;
 
-  // Qt hears of the new screen size only later, so centre on what the switch reports.
-  const std::optional<ScreenSize> switched = screenMode_.SetResolution(kLabWidth, kLabHeight);
-  const ScreenSize desktop = switched.value_or(primaryScreenSize().value_or(start));
-  plannedPosition_ = QPoint(std::max(0, (int(desktop.width) - kOuterWidth) / 2),
-                            std::max(0, (int(desktop.height) - kOuterHeight) / 2));
+  // The lab's mode is measured in the window's pixels: a denser screen needs more of its own.
+  const std::optional<ScreenSize> switched =
+      screenMode_.SetResolution(modeSide(devicePixels(kLabWidth, screen.ratio)),
+                                modeSide(devicePixels(kLabHeight, screen.ratio)));
+  // Qt hears of the new screen size only later, so fit the window to what the switch reports.
+  const QSize desktop = switched ? QSize(switched->width, switched->height) : screen.size;
+  const WindowFit fit = fitWindow(desktop, QRect(QPoint(), desktop).marginsRemoved(screen.panels),
+                                  screen.ratio, QSize(kOuterWidth, kOuterHeight));
+  plannedRatio_ = fit.ratio;
+  plannedPosition_ = fit.position;
+  if (fit.zoom != 1) {
+    zoom_ = fit.zoom;
+    zoomControls(this, zoom_);
+    setFixedSize(zoomed(width(), zoom_), zoomed(height(), zoom_));
+  }
   move(plannedPosition_);
 
   showPage(ui->GB0);
@@ -130,7 +161,7 @@ void TmainForm::FormKeyPress(char16_t key) {
 
 void TmainForm::showPage(QGroupBox* page) {
   for (QGroupBox* each : {ui->GB0, ui->GB1, ui->GB2, ui->GB3})
-    each->resize(each == page ? kPageWidth : 0, each->height());
+    each->resize(each == page ? zoomed(kPageWidth, zoom_) : 0, each->height());
 }
 
 void TmainForm::Btn_titClick(QObject*) { showPage(ui->GB0); }
@@ -139,7 +170,7 @@ void TmainForm::Btn_exp1Click(QObject*) { showPage(ui->GB2); }
 void TmainForm::Btn_voprClick(QObject*) { showPage(ui->GB3); }
 
 void TmainForm::Btn_closeClick(QObject*) {
-  if (ui->GB0->width() == kPageWidth)
+  if (ui->GB0->width() == zoomed(kPageWidth, zoom_))
     close();
   else
     Btn_titClick(ui->Btn_tit);
@@ -183,8 +214,8 @@ bool TmainForm::Edit_t1KeyPress(char32_t& Key) {
 
 void TmainForm::showExperiment() {
   const exercise::ControlStates shown = experiment_.controls();
-  ui->Img_t1->move(ui->Img_t1->x(), experiment_.dryTop());
-  ui->Img_t2->move(ui->Img_t2->x(), experiment_.wetTop());
+  ui->Img_t1->move(ui->Img_t1->x(), zoomed(experiment_.dryTop(), zoom_));
+  ui->Img_t2->move(ui->Img_t2->x(), zoomed(experiment_.wetTop(), zoom_));
   ui->Lbl_rez->setVisible(shown.promptShown);
   setFieldsEnabled(shown.fieldsEnabled);
   ui->Btn_izm->setEnabled(shown.izmEnabled);

@@ -35,6 +35,9 @@ class TmainForm : public QWidget {
   exercise::Experiment& experiment() { return experiment_; }
   // Where the window's outer top-left corner is placed when first shown.
   QPoint plannedPosition() const { return plannedPosition_; }
+  // Device pixels per pixel of the description the window is drawn at: the screen's own ratio,
+  // or less where the window had to shrink to fit the desktop.
+  double plannedRatio() const { return plannedRatio_; }
 
   // Outer size the window is centred by, and the width of a shown page.
   static constexpr int kOuterWidth = 1200;
@@ -83,6 +86,8 @@ class TmainForm : public QWidget {
   std::array<TAnswerEdit*, exercise::kAnswerFields> fields_{};
   std::vector<QWidget*> arrowOrder_;  // the window's own children, in tab order
   QPoint plannedPosition_;
+  double plannedRatio_ = 1;
+  double zoom_ = 1;  // the controls' size over their described one
   bool closeRequested_ = false;
   bool placed_ = false;
 };

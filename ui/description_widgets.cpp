@@ -63,12 +63,17 @@ void TImage::setJpegResource(const QString& path) {
   setPicture(QPixmap::fromImage(loadJpegResource(path)));
 }
 
+void TImage::setZoom(double zoom) {
+  zoom_ = zoom;
+  update();
+}
+
 void TImage::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter painter(this);
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (stretch_)
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1);
+  if (stretch_ || zoom_ != 1)
     painter.drawPixmap(rect(), picture_);
   else
     painter.drawPixmap(0, 0, picture_);

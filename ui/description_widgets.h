@@ -55,6 +55,9 @@ class TImage : public QWidget {
   void setStretch(bool stretch);
   QString jpegResource() const { return jpegResource_; }
   void setJpegResource(const QString& path);
+  // The control is `zoom` times its described size (a window shrunk to fit its screen).
+  double zoom() const { return zoom_; }
+  void setZoom(double zoom);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,6 +66,7 @@ class TImage : public QWidget {
   QPixmap picture_;
   bool stretch_ = false;
   QString jpegResource_;
+  double zoom_ = 1;
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing

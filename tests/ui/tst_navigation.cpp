@@ -8,10 +8,11 @@ Q_DECLARE_METATYPE(ScreenSize)
 
 namespace {
 
-QGroupBox* widePage(Ui::TmainForm& ui) {
+// `width`: that of a shown page, less than 1000 in a window shrunk to fit its screen.
+QGroupBox* widePage(Ui::TmainForm& ui, int width = TmainForm::kPageWidth) {
   QGroupBox* wide = nullptr;
   for (QGroupBox* page : {ui.GB0, ui.GB1, ui.GB2, ui.GB3}) {
-    if (page->width() == TmainForm::kPageWidth) {
+    if (page->width() == width) {
       if (wide) return nullptr;  // two wide pages
       wide = page;
     } else if (page->width() != 0) {
@@ -46,18 +47,23 @@ void Navigation::startSwitchesModeAndDestroyRestoresIt_data() {
   QTest::addColumn<ScreenSize>("start");
   QTest::addColumn<bool>("labModeOffered");
   QTest::addColumn<QPoint>("position");
-  QTest::newRow("1920x1080") << ScreenSize{1920, 1080} << true << QPoint(200, 25);
-  QTest::newRow("already 1600x900") << ScreenSize{1600, 900} << true << QPoint(200, 25);
-  QTest::newRow("1280x1024") << ScreenSize{1280, 1024} << true << QPoint(200, 25);
+  QTest::addColumn<double>("ratio");
+  QTest::newRow("1920x1080") << ScreenSize{1920, 1080} << true << QPoint(200, 25) << 1.0;
+  QTest::newRow("already 1600x900") << ScreenSize{1600, 900} << true << QPoint(200, 25) << 1.0;
+  QTest::newRow("1280x1024") << ScreenSize{1280, 1024} << true << QPoint(200, 25) << 1.0;
   // Without the mode the window centres on the screen it has, clamped at the top-left corner.
-  QTest::newRow("no lab mode, 1920x1200") << ScreenSize{1920, 1200} << false << QPoint(360, 175);
-  QTest::newRow("no lab mode, 1024x768") << ScreenSize{1024, 768} << false << QPoint(0, 0);
+  QTest::newRow("no lab mode, 1920x1200")
+      << ScreenSize{1920, 1200} << false << QPoint(360, 175) << 1.0;
+  // A screen too small for the frame shrinks the whole window until it fits.
+  QTest::newRow("no lab mode, 1024x768")
+      << ScreenSize{1024, 768} << false << QPoint(0, 21) << 0.853;
 }
 
 void Navigation::startSwitchesModeAndDestroyRestoresIt() {
   QFETCH(ScreenSize, start);
   QFETCH(bool, labModeOffered);
   QFETCH(QPoint, position);
+  QFETCH(double, ratio);
   std::vector<ScreenSize> offered = {start};
   if (labModeOffered) offered.push_back({1600, 900});
 
@@ -66,9 +72,10 @@ void Navigation::startSwitchesModeAndDestroyRestoresIt() {
   QCOMPARE(ScrWidth, start.width);
   QCOMPARE(ScrHeight, start.height);
   QCOMPARE(f.window->plannedPosition(), position);
-  QCOMPARE(widePage(f.ui()), f.ui().GB0);
-  QCOMPARE(f.ui().Img_t1->y(), 219);
-  QCOMPARE(f.ui().Img_t2->y(), 219);
+  QCOMPARE(f.window->plannedRatio(), ratio);
+  QCOMPARE(widePage(f.ui(), qRound(TmainForm::kPageWidth * ratio)), f.ui().GB0);
+  QCOMPARE(f.ui().Img_t1->y(), qRound(219 * ratio));
+  QCOMPARE(f.ui().Img_t2->y(), qRound(219 * ratio));
 
   f.window.reset();
   QCOMPARE(f.screen.requests, std::vector<ScreenSize>({{1600, 900}, start}));

@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that need a throwaway X server; bash only.
 #
-# dummy_xorg_start starts a monitorless Xorg (dummy video driver, tests/xorg/dummy.conf) on the
-# first free display from :40 up and points DISPLAY and XAUTHORITY at it; dummy_xorg_stop stops
-# it and removes its files. Call dummy_xorg_start in the script's own shell, not in $(...), and
-# call dummy_xorg_stop from an EXIT trap.
+# dummy_xorg_start [LAYOUT] starts a monitorless Xorg (dummy video driver, tests/xorg/dummy.conf,
+# its default layout or the one named) on the first free display from :40 up and points DISPLAY
+# and XAUTHORITY at it; dummy_xorg_stop stops it and removes its files. Call dummy_xorg_start in
+# the script's own shell, not in $(...), and call dummy_xorg_stop from an EXIT trap.
 #
 # Also helpers for driving a program on that server: dummy_xorg_wait_until, dummy_xorg_window.
 #
@@ -22,6 +22,8 @@ dummy_xorg_pid=""
 dummy_xorg_dir=""
 
 dummy_xorg_start() {
+  local layout=()
+  [ -n "${1:-}" ] && layout=(-layout "$1")
   if ! command -v Xorg >/dev/null || [ ! -e "$DUMMY_XORG_DRIVER" ]; then
     echo "dummy_xorg: needs Xorg and its dummy driver" \
       "(Debian: xserver-xorg-core xserver-xorg-video-dummy)" >&2
@@ -37,7 +39,7 @@ dummy_xorg_start() {
     : >"$auth"
     xauth -q -f "$auth" add ":$number" . "$cookie" || return 1
     # -sharevts: as root, Xorg would otherwise claim and switch to a virtual terminal.
-    Xorg ":$number" -config "$DUMMY_XORG_CONFIG" -configdir "$dummy_xorg_dir/conf.d" \
+    Xorg ":$number" -config "$DUMMY_XORG_CONFIG" -configdir "$dummy_xorg_dir/conf.d" "${layout[@]}" \
       -auth "$auth" -noreset -nolisten tcp -sharevts -novtswitch \
       -logfile "$dummy_xorg_dir/Xorg.log" </dev/null >"$dummy_xorg_dir/Xorg.out" 2>&1 &
     dummy_xorg_pid=$!

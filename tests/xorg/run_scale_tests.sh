@@ -1,0 +1,130 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Usage: run_scale_tests.sh HUMIDITY_LAB
+# The program on screens of other sizes and densities, each on a throwaway dummy X server of its
+# own: a 3840 x 2160 screen at ratio 2 (from QT_SCALE_FACTOR and from Xft.dpi) is switched to
+# 3200 x 1800; on screens with nothing as large as the window it is shrunk to fit. In every case
+# the window lies wholly on the screen, its buttons work where they are drawn and the starting
+# mode comes back. Without a window manager the window has no frame, so xdotool's window
+# coordinates are the client area's.
+set -u
+. "$(dirname "$0")/dummy_xorg.sh"
+
+app=${1:-}
+[ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
+
+app_pid=""
+app_log=$(mktemp) || exit 1
+cleanup() {
+  stop_app
+  rm -f "$app_log"
+  dummy_xorg_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# Client-area points in the window's described pixels: the middles of "заставка", "задание" and
+# "выход", and a point of the psychrometer's teal card, which only the task page shows.
+title_button=(1092 594)
+task_button=(1092 658)
+exit_button=(1091 779)
+card_point=(19 308)
+card_colour="26,124,122"
+
+stop_app() {
+  [ -n "$app_pid" ] || return 0
+  kill -KILL "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+
+screen_size() { xrandr --current | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+shows() { [ "$(screen_size)" = "$1" ]; }
+app_has_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+# Window geometry in device pixels: sets win_x, win_y, win_w, win_h.
+window_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/win_\1=/p')"
+  win_x=$win_X win_y=$win_Y win_w=$win_WIDTH win_h=$win_HEIGHT
+}
+
+# device X Y: a described client point in root-window device pixels, at the window's ratio.
+device_x() { echo $((win_x + ($1 * win_w + 592) / 1184)); }
+device_y() { echo $((win_y + ($1 * win_h + 406) / 812)); }
+
+click_at() {
+  xdotool mousemove "$(device_x "$1")" "$(device_y "$2")" click 1
+  xdotool mousemove 0 0
+}
+
+colour_at() {
+  import -window root -crop "1x1+$(device_x "$1")+$(device_y "$2")" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*srgb(\([0-9]*,[0-9]*,[0-9]*\)).*/\1/p'
+}
+
+shows_card() { [ "$(colour_at "${card_point[@]}")" = "$card_colour" ]; }
+hides_card() { ! shows_card; }
+
+# try_case LAYOUT START RUNNING [VAR=VALUE...]: sets problem on a fault.
+try_case() {
+  local layout=$1 start=$2 running=$3 window status screen_w screen_h
+  shift 3
+  dummy_xorg_start "$layout" || { problem="no server"; return; }
+  if [ -n "${XFT_DPI:-}" ]; then echo "Xft.dpi: $XFT_DPI" | xrdb -merge; fi
+  shows "$start" || { problem="the server started at $(screen_size), not $start"; return; }
+
+  env "$@" "$app" >"$app_log" 2>&1 &
+  app_pid=$!
+  window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return; }
+  dummy_xorg_wait_until 20 shows "$running" ||
+    { problem="shows $(screen_size) while running, not $running"; return; }
+  sleep 0.5
+  window_geometry "$window"
+  echo "     window: ${win_w}x${win_h} at ${win_x},${win_y} on $(screen_size)"
+  IFS=x read -r screen_w screen_h <<<"$(screen_size)"
+  [ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] && [ $((win_x + win_w)) -le "$screen_w" ] &&
+    [ $((win_y + win_h)) -le "$screen_h" ] || { problem="the window is not wholly on the screen"; return; }
+
+  click_at "${task_button[@]}"
+  dummy_xorg_wait_until 10 shows_card ||
+    { problem="\"задание\" did not show the task page (sees $(colour_at "${card_point[@]}"))"; return; }
+  click_at "${title_button[@]}"
+  dummy_xorg_wait_until 10 hides_card || { problem="\"заставка\" did not show the title page"; return; }
+  click_at "${exit_button[@]}"
+  dummy_xorg_wait_until 20 app_has_ended || { problem="\"выход\" did not close the program"; return; }
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || { problem="the program ended with status $status"; return; }
+  shows "$start" || problem="shows $(screen_size) afterwards, not $start"
+}
+
+passed=0
+failed=0
+check_case() {
+  local name=$1
+  shift
+  problem=""
+  try_case "$@"
+  stop_app
+  if [ -z "$problem" ]; then
+    echo "PASS: $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $name: $problem"
+    sed 's/^/    program: /' "$app_log"
+    failed=$((failed + 1))
+  fi
+  dummy_xorg_stop
+}
+
+check_case "ratio 2 from QT_SCALE_FACTOR" HiDPI 3840x2160 3200x1800 QT_SCALE_FACTOR=2
+XFT_DPI=192 check_case "ratio 2 from Xft.dpi" HiDPI 3840x2160 3200x1800
+# 2400 x 1350 is not offered: the mode stays and the window fits as it is.
+check_case "ratio 1.5, no mode for it" HiDPI 3840x2160 3840x2160 QT_SCALE_FACTOR=1.5
+check_case "largest mode 1366x768" Small1366 1366x768 1366x768
+check_case "only 1024x768" Small1024 1024x768 1024x768
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

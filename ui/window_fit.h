@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// How the main window meets the desktop: the ratio it is drawn at and where it stands.
+struct WindowFit {
+  double ratio = 1;  // device pixels per pixel of the window's description
+  double zoom = 1;   // that ratio over the screen's own: below 1 where the window had to shrink
+  QPoint position;   // the frame's top-left corner, in the screen's own (logical) pixels
+};
+
+// `desktop` and `available` (the part panels leave free) are in device pixels, `ratio` is the
+// screen's own and `frame` the window's outer size in description pixels. A frame that fits keeps
+// the ratio and is centred on the whole desktop, clamped at its top-left corner. One that does
+// not is shrunk uniformly until it fits the available part, and centred there.
+WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize frame);
+
+// Window pixels at `ratio` in device pixels, as a mode size can ask for them.
+int devicePixels(int windowPixels, double ratio);
