@@ -4,8 +4,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 # qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
+# qt6-wayland: the program runs natively in a Wayland session.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
-  libjpeg62-turbo-dev libx11-dev libxrandr-dev libxcb1-dev fonts-liberation2 qt6-translations-l10n
+  libjpeg62-turbo-dev libx11-dev libxrandr-dev libxcb1-dev fonts-liberation2 qt6-translations-l10n \
+  qt6-wayland
 # The validators the install-tree test runs on the menu entry and the software-centre data.
 TEST_PACKAGES := desktop-file-utils appstream file
 # The real X server the integration tests and screenshots run on, and the tools that drive it.
@@ -14,12 +16,15 @@ TEST_PACKAGES := desktop-file-utils appstream file
 # checked under two window managers, openbox and xfwm4.
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool \
   imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils openbox xfwm4
+# The Wayland compositor the program is tried under, headless.
+WAYLAND_PACKAGES := weston qt6-wayland
 
 # `make package`: the Debian package, built as a packager would (release, no tests), and checked.
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
 PACKAGE_DIR ?= build-package
 
-.PHONY: run test screenshots build package deps-build deps-test deps-xorg deps-package clean
+.PHONY: run test screenshots build package deps-build deps-test deps-xorg deps-wayland deps-package \
+  clean
 
 run: deps-build build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -28,7 +33,7 @@ run: deps-build build
 	fi
 	./$(BUILD_DIR)/app/humidity-lab
 
-test: deps-build deps-test deps-xorg build
+test: deps-build deps-test deps-xorg deps-wayland build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 screenshots: deps-build deps-xorg build
@@ -55,6 +60,9 @@ deps-package:
 
 deps-xorg:
 	@tools/install-packages $(XORG_PACKAGES)
+
+deps-wayland:
+	@tools/install-packages $(WAYLAND_PACKAGES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

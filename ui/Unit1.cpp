@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMenu>
 #include <QMargins>
+#include <QMenu>
 #include <QScreen>
 #include <algorithm>
 #include <cstdint>
@@ -138,7 +138,7 @@ void TmainForm::FormCreate() {
   // Qt hears of the new screen size only later, so fit the window to what the switch reports.
   const QSize desktop = switched ? QSize(switched->width, switched->height) : screen.size;
   const WindowFit fit = fitWindow(desktop, QRect(QPoint(), desktop).marginsRemoved(screen.panels),
-                                  screen.ratio, QSize(kOuterWidth, kOuterHeight));
+                                  screen.ratio, size(), QSize(kOuterWidth, kOuterHeight));
   plannedRatio_ = fit.ratio;
   plannedPosition_ = fit.position;
   if (fit.zoom != 1) {

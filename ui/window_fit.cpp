@@ -12,10 +12,12 @@ constexpr double kRatioStep = 1000;
 
 }  // namespace
 
-WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize frame) {
+WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, QSize frame) {
   if (available.isEmpty()) available = QRect(QPoint(), desktop);
-  const double fitting = std::min(double(available.width()) / frame.width(),
-                                  double(available.height()) / frame.height());
+  // The window manager draws the frame at the screen's ratio, whatever the window's own.
+  const QSizeF border = QSizeF(frame - client) * ratio;
+  const double fitting = std::min((available.width() - border.width()) / client.width(),
+                                  (available.height() - border.height()) / client.height());
   WindowFit fit;
   if (ratio <= fitting || fitting <= 0) {
     fit.ratio = ratio;
@@ -28,12 +30,13 @@ WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize frame) {
   }
   fit.ratio = std::floor(fitting * kRatioStep) / kRatioStep;
   fit.zoom = fit.ratio / ratio;
-  auto centred = [&](int start, int length, int frameLength) {
-    const double slack = std::max(0.0, length - frameLength * fit.ratio);
+  auto centred = [&](int start, int length, int clientLength, double borderLength) {
+    const double slack = std::max(0.0, length - clientLength * fit.ratio - borderLength);
     return std::max(0, int(std::floor((start + slack / 2) / ratio)));
   };
-  fit.position = QPoint(centred(available.x(), available.width(), frame.width()),
-                        centred(available.y(), available.height(), frame.height()));
+  fit.position =
+      QPoint(centred(available.x(), available.width(), client.width(), border.width()),
+             centred(available.y(), available.height(), client.height(), border.height()));
   return fit;
 }
 

@@ -13,10 +13,11 @@ struct WindowFit {
 };
 
 // `desktop` and `available` (the part panels leave free) are in device pixels, `ratio` is the
-// screen's own and `frame` the window's outer size in description pixels. A frame that fits keeps
-// the ratio and is centred on the whole desktop, clamped at its top-left corner. One that does
-// not is shrunk uniformly until it fits the available part, and centred there.
-WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize frame);
+// screen's own; `client` and `frame` are the window's inner and outer size in description pixels.
+// A frame that fits keeps the ratio and is centred on the whole desktop, clamped at its top-left
+// corner. One that does not has its inside shrunk uniformly until the frame fits the available
+// part, and is centred there.
+WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, QSize frame);
 
 // Window pixels at `ratio` in device pixels, as a mode size can ask for them.
 int devicePixels(int windowPixels, double ratio);

@@ -56,7 +56,7 @@ void Navigation::startSwitchesModeAndDestroyRestoresIt_data() {
       << ScreenSize{1920, 1200} << false << QPoint(360, 175) << 1.0;
   // A screen too small for the frame shrinks the whole window until it fits.
   QTest::newRow("no lab mode, 1024x768")
-      << ScreenSize{1024, 768} << false << QPoint(0, 21) << 0.853;
+      << ScreenSize{1024, 768} << false << QPoint(0, 19) << 0.851;
 }
 
 void Navigation::startSwitchesModeAndDestroyRestoresIt() {

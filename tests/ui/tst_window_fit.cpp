@@ -28,15 +28,17 @@ class WindowFitTest : public QObject {
     // A panel that leaves room for the frame does not move it off the desktop's centre.
     QTest::newRow("1600x900, panel of 30")
         << QSize(1600, 900) << QRect(0, 0, 1600, 870) << 1.0 << 1.0 << QPoint(200, 25);
-    QTest::newRow("1366x768") << QSize(1366, 768) << whole << 1.0 << 0.903 << QPoint(141, 0);
-    QTest::newRow("1024x768") << QSize(1024, 768) << whole << 1.0 << 0.853 << QPoint(0, 21);
-    QTest::newRow("1600x900 at 2") << QSize(1600, 900) << whole << 2.0 << 1.058 << QPoint(82, 0);
+    QTest::newRow("1366x768") << QSize(1366, 768) << whole << 1.0 << 0.899 << QPoint(142, 0);
+    QTest::newRow("1024x768") << QSize(1024, 768) << whole << 1.0 << 0.851 << QPoint(0, 19);
+    QTest::newRow("Weston's 1024x640")
+        << QSize(1024, 640) << whole << 1.0 << 0.741 << QPoint(65, 0);
+    QTest::newRow("1600x900 at 2") << QSize(1600, 900) << whole << 2.0 << 1.014 << QPoint(91, 0);
     QTest::newRow("1920x1080 at 1.5")
-        << QSize(1920, 1080) << whole << 1.5 << 1.27 << QPoint(132, 0);
+        << QSize(1920, 1080) << whole << 1.5 << 1.259 << QPoint(135, 0);
     QTest::newRow("1366x768, panel of 32 below")
-        << QSize(1366, 768) << QRect(0, 0, 1366, 736) << 1.0 << 0.865 << QPoint(164, 0);
+        << QSize(1366, 768) << QRect(0, 0, 1366, 736) << 1.0 << 0.859 << QPoint(166, 0);
     QTest::newRow("1366x768, panel of 28 above")
-        << QSize(1366, 768) << QRect(0, 28, 1366, 740) << 1.0 << 0.87 << QPoint(161, 28);
+        << QSize(1366, 768) << QRect(0, 28, 1366, 740) << 1.0 << 0.864 << QPoint(163, 28);
   }
   void fitsOrShrinks() {
     QFETCH(QSize, desktop);
@@ -44,15 +46,15 @@ class WindowFitTest : public QObject {
     QFETCH(double, ratio);
     QFETCH(double, fittedRatio);
     QFETCH(QPoint, position);
-    const WindowFit fit = fitWindow(desktop, available, ratio, QSize(1200, 850));
+    const WindowFit fit = fitWindow(desktop, available, ratio, QSize(1184, 812), QSize(1200, 850));
     QCOMPARE(fit.ratio, fittedRatio);
     QCOMPARE(fit.position, position);
     // The frame lies on the desktop, and on its free part where it had to shrink for it.
     const QRect free =
         available.isEmpty() || fittedRatio == ratio ? QRect(QPoint(), desktop) : available;
     QCOMPARE(fit.zoom * ratio, fittedRatio);
-    QVERIFY(fit.position.x() * ratio + 1200 * fit.ratio <= free.right() + 1);
-    QVERIFY(fit.position.y() * ratio + 850 * fit.ratio <= free.bottom() + 1);
+    QVERIFY((fit.position.x() + 16) * ratio + 1184 * fit.ratio <= free.right() + 1);
+    QVERIFY((fit.position.y() + 38) * ratio + 812 * fit.ratio <= free.bottom() + 1);
   }
 
   // The window asks for 1600 x 900 of its own pixels, whatever the screen's density.
@@ -71,7 +73,7 @@ class WindowFitTest : public QObject {
     QTest::newRow("2, no 3200x1800") << 2.0 << ScreenSize{3840, 2160} << ScreenSize{1600, 900}
                                      << ScreenSize{3200, 1800} << 2.0 << QPoint(360, 115);
     QTest::newRow("1.5, no 2400x1350") << 1.5 << ScreenSize{1920, 1080} << ScreenSize{1600, 900}
-                                       << ScreenSize{2400, 1350} << 1.27 << QPoint(132, 0);
+                                       << ScreenSize{2400, 1350} << 1.259 << QPoint(135, 0);
   }
   void switchAsksForLabSizeAtScreenRatio() {
     QFETCH(double, ratio);

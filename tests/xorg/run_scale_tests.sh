@@ -9,6 +9,7 @@
 # coordinates are the client area's.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
+. "$(dirname "$0")/window_positions.sh"
 
 app=${1:-}
 [ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
@@ -24,11 +25,8 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-# Client-area points in the window's described pixels: the middles of "заставка", "задание" and
-# "выход", and a point of the psychrometer's teal card, which only the task page shows.
-title_button=(1092 594)
-task_button=(1092 658)
-exit_button=(1091 779)
+# Client-area points in the window's described pixels: a point of the psychrometer's teal card,
+# which only the task page shows, and the buttons from window_positions.sh.
 card_point=(19 308)
 card_colour="26,124,122"
 
@@ -86,12 +84,12 @@ try_case() {
   [ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] && [ $((win_x + win_w)) -le "$screen_w" ] &&
     [ $((win_y + win_h)) -le "$screen_h" ] || { problem="the window is not wholly on the screen"; return; }
 
-  click_at "${task_button[@]}"
+  click_at $(window_position Btn_exp1)
   dummy_xorg_wait_until 10 shows_card ||
     { problem="\"задание\" did not show the task page (sees $(colour_at "${card_point[@]}"))"; return; }
-  click_at "${title_button[@]}"
+  click_at $(window_position Btn_tit)
   dummy_xorg_wait_until 10 hides_card || { problem="\"заставка\" did not show the title page"; return; }
-  click_at "${exit_button[@]}"
+  click_at $(window_position Btn_close)
   dummy_xorg_wait_until 20 app_has_ended || { problem="\"выход\" did not close the program"; return; }
   wait "$app_pid"
   status=$?

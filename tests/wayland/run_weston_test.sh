@@ -1,0 +1,101 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Usage: run_weston_test.sh HUMIDITY_LAB DESKTOP_ENTRY_NAME
+# The program as a native Wayland client of a headless Weston (1024 x 640, smaller than the
+# window): it starts, names itself after its desktop entry, shows its window whole, and ends
+# cleanly on SIGTERM. Needs the packages weston and qt6-wayland.
+set -u
+app=${1:-}
+entry=${2:-}
+[ -x "$app" ] && [ -n "$entry" ] || { echo "usage: $0 HUMIDITY_LAB DESKTOP_ENTRY_NAME" >&2; exit 2; }
+app_id=${entry%.desktop}
+
+command -v weston >/dev/null || { echo "needs weston (Debian: weston)" >&2; exit 1; }
+
+weston_pid=""
+app_pid=""
+runtime=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$weston_pid" ] && kill -TERM "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+  [ -n "$runtime" ] && rm -rf "$runtime"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# Nothing of this test may reach the session of whoever runs it.
+unset DISPLAY WAYLAND_DISPLAY
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/weston-test.XXXXXX") || exit 1
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime XDG_SESSION_TYPE=wayland
+socket=humidity-lab-test
+
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --no-config \
+  >"$runtime/weston.log" 2>&1 </dev/null &
+weston_pid=$!
+wait_until 20 test -S "$runtime/$socket" ||
+  { echo "FAIL: weston did not start"; cat "$runtime/weston.log"; exit 1; }
+
+log=$runtime/program.log
+QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=1 "$app" 2>"$log" &
+app_pid=$!
+
+failed=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "PASS: $name"
+  else
+    echo "FAIL: $name"
+    failed=$((failed + 1))
+  fi
+}
+
+named() { grep -qF "xdg_toplevel@" "$log" && grep -q "set_app_id(\"$app_id\")" "$log"; }
+# A buffer attached and committed to the toplevel's surface: the window is on the screen.
+shown() { grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$log" && grep -q 'wl_surface@[0-9]*\.commit()' "$log"; }
+output_size() { sed -n 's/.*wl_output@[0-9]*\.mode([0-9]*, \([0-9]*\), \([0-9]*\),.*/\1 \2/p' "$log" | head -n 1; }
+# The last geometry the window gave for itself, decorations included.
+window_size() {
+  sed -n 's/.*xdg_surface@[0-9]*\.set_window_geometry([0-9-]*, [0-9-]*, \([0-9]*\), \([0-9]*\)).*/\1 \2/p' "$log" |
+    tail -n 1
+}
+whole() {
+  local ow oh ww wh
+  read -r ow oh <<<"$(output_size)"
+  read -r ww wh <<<"$(window_size)"
+  echo "     output ${ow:-?} x ${oh:-?}, window ${ww:-?} x ${wh:-?}"
+  [ -n "${ww:-}" ] && [ -n "${ow:-}" ] && [ "$ww" -le "$ow" ] && [ "$wh" -le "$oh" ]
+}
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+check "starts and names itself $app_id" wait_until 20 named
+check "shows its window" wait_until 20 shown
+sleep 0.5
+check "the window is whole on the output" whole
+kill -TERM "$app_pid"
+if wait_until 20 ended; then
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  check "ends with status 0 on SIGTERM" test "$status" -eq 0
+else
+  check "ends on SIGTERM" false
+fi
+
+if [ "$failed" -ne 0 ]; then
+  grep -v '^\[' "$log" | sed 's/^/    program: /' | head -n 40
+fi
+echo "$((4 - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
