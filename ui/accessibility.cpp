@@ -596,10 +596,7 @@ void LabAccessibility::experimentShown() {
                                                     degreesShownAt(experiment.wetTop()));
 
   QWidget* psychrometer = window_.controls().Image3;
-  if (psychrometer->accessibleDescription() != description) {
-    psychrometer->setAccessibleDescription(description);
-    notify(psychrometer, QAccessible::DescriptionChanged);
-  }
+  psychrometer->setAccessibleDescription(description);  // tells assistive technology if changed
   if (moving_ && !moving) announce(description);
   moving_ = moving;
 }

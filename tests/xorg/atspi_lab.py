@@ -15,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 READINGS = re.compile(r"^Сухой термометр: (\d+) °C\. Влажный термометр: (\d+) °C\.$")
 AT_REST = "Сухой термометр: 24 °C. Влажный термометр: 24 °C."
@@ -30,9 +31,25 @@ class Failure(Exception):
     pass
 
 
+# What assistive technology was told, as (event type, source role, source name, detail1).
+heard = []
+
+
+def hear(event):
+    source = event.source
+    heard.append((event.type, source.getRoleName(), source.name, event.detail1))
+
+
+def listen():
+    # Events arrive only while the client's main loop runs; run it between probes.
+    while GLib.MainContext.default().iteration(False):
+        pass
+
+
 def wait_for(what, probe, seconds=20):
     deadline = time.monotonic() + seconds
     while True:
+        listen()
         value = probe()
         if value:
             return value
@@ -139,9 +156,16 @@ def experiment(lab, layout):
                                      for caption in ("измерить", "проверить", "завершить"))
     notification = lab.one("notification")
 
+    heard.clear()
     keys("F5")
     readings = wait_for("the columns to come to rest",
                         lambda: READINGS.match(fresh(psychrometer).description))
+    wait_for("the psychrometer to tell that its columns move and then rest", lambda: [
+        event for event in heard
+        if event[:3] == ("object:property-change:accessible-description", "image", "Психрометр")
+    ][1:])
+    wait_for("the readings announced", lambda: ("object:state-changed:showing", "notification",
+                                                readings.group(0), 1) in heard)
     dry, wet = int(readings.group(1)), int(readings.group(2))
     difference = dry - wet
     cell = table.getAccessibleAt(dry - 16, 2 * difference - 1)
@@ -164,6 +188,8 @@ def experiment(lab, layout):
     wait_for("the verdicts", lambda: all(fresh(f).description == "верно" for f in fields))
     check(fresh(notification).name == "Все ответы верны",
           f"the check announced {notification.name!r}")
+    wait_for("the verdict announced", lambda: ("object:state-changed:showing", "notification",
+                                               "Все ответы верны", 1) in heard)
     wait_for("«завершить»", lambda: has(finish, pyatspi.STATE_SENSITIVE))
     keys("F7")
     wait_for("the finished experiment", lambda: not has(fields[0], pyatspi.STATE_SENSITIVE))
@@ -179,6 +205,8 @@ def main():
         return 2
     # The registry must be up before the program looks for it.
     desktop = pyatspi.Registry.getDesktop(0)
+    pyatspi.Registry.registerEventListener(hear, "object:property-change:accessible-description",
+                                           "object:state-changed:showing")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([sys.argv[1]], env=environment)
     try:
