@@ -15,7 +15,6 @@ using namespace geometry;
 using namespace psychrometer_picture;
 
 Q_DECLARE_METATYPE(std::function<QImage(int)>)
-Q_DECLARE_METATYPE(psychrometer_picture::Thermometer)
 
 namespace {
 
@@ -65,15 +64,24 @@ QList<QPair<int, int>> blackColumnRuns(const QImage& picture, int top, int botto
   return runs;
 }
 
+// A thermometer's x ranges as the description gives them, inclusive.
+struct DescribedThermometer {
+  int longMarkLeft, longMarkRight;
+  int shortMarkLeft, shortMarkRight;
+  int laneLeft, laneRight;  // the painted liquid strip, where the column lies
+};
+
 void addThermometers() {
-  QTest::addColumn<Thermometer>("t");
-  QTest::newRow("dry") << kDry;
-  QTest::newRow("wet") << kWet;
+  QTest::addColumn<DescribedThermometer>("t");
+  QTest::newRow("dry") << DescribedThermometer{29, 104, 46, 86, 57, 74};
+  QTest::newRow("wet") << DescribedThermometer{159, 234, 176, 216, 187, 204};
 }
 
 bool inLane(int x, int laneLeft, int laneRight) { return x >= laneLeft && x <= laneRight; }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(DescribedThermometer)
 
 class TestPictures : public QObject {
   Q_OBJECT
@@ -106,11 +114,11 @@ class TestPictures : public QObject {
   // A 1-pixel black line on every whole degree, across the scale and the glass but not the lane.
   void longMarks_data() { addThermometers(); }
   void longMarks() {
-    QFETCH(Thermometer, t);
+    QFETCH(DescribedThermometer, t);
     for (int degree = kLowestDegree; degree <= kHighestDegree; ++degree) {
       const int row = markRow(degree);
       for (int x = t.longMarkLeft; x <= t.longMarkRight; ++x)
-        if (!inLane(x, t.laneLeft, t.laneRight()))
+        if (!inLane(x, t.laneLeft, t.laneRight))
           QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
                    qPrintable(QString("%1 °C, x %2").arg(degree).arg(x)));
       QVERIFY(!isBlack(pagePixel(psychrometer_, t.longMarkLeft - 1, row)));
@@ -125,12 +133,12 @@ class TestPictures : public QObject {
   // One short mark every step between the degrees and two past each end, and nothing between.
   void shortMarks_data() { addThermometers(); }
   void shortMarks() {
-    QFETCH(Thermometer, t);
+    QFETCH(DescribedThermometer, t);
     const int first = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
     const int last = markRow(kLowestDegree) + kShortMarksBeyondEachEnd * kStepPixels;
     for (int row = first; row <= last; row += kStepPixels) {
       for (int x = t.shortMarkLeft; x <= t.shortMarkRight; ++x)
-        if (!inLane(x, t.laneLeft, t.laneRight()))
+        if (!inLane(x, t.laneLeft, t.laneRight))
           QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
                    qPrintable(QString("row %1, x %2").arg(row).arg(x)));
       for (int y = row + 1; y < row + kStepPixels && y < last; ++y)
@@ -153,7 +161,7 @@ class TestPictures : public QObject {
   // column's own rows from the liquid's top down to the ring at the bulb.
   void laneShowsGlassThenLiquid_data() { addThermometers(); }
   void laneShowsGlassThenLiquid() {
-    QFETCH(Thermometer, t);
+    QFETCH(DescribedThermometer, t);
     const QList<QRgb> glass = laneRow(psychrometer_, t.laneLeft, kRestTop);
     QVERIFY(!glass.contains(qRgb(0, 0, 0)));
     QVERIFY(glass != columnRow(column_));
@@ -170,7 +178,7 @@ class TestPictures : public QObject {
   // Wherever the column stops, the tube shows one column from the reading down to the bulb.
   void columnJoinsPaintedLiquid_data() { addThermometers(); }
   void columnJoinsPaintedLiquid() {
-    QFETCH(Thermometer, t);
+    QFETCH(DescribedThermometer, t);
     for (int top = kRestTop; top <= kPaintedLiquidTop; top += kStepPixels) {
       QImage page = psychrometer_;
       QPainter(&page).drawImage(t.laneLeft - kPsychrometerLeft, top - kPsychrometerTop, column_);
