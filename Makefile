@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and everyday commands on Debian 12. `make run` and `make test` install what is missing.
 BUILD_DIR ?= build
+SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 
 # qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
@@ -23,8 +24,8 @@ WAYLAND_PACKAGES := weston qt6-wayland
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
 PACKAGE_DIR ?= build-package
 
-.PHONY: run test screenshots build package deps-build deps-test deps-xorg deps-wayland deps-package \
-  clean
+.PHONY: run test test-sanitize screenshots build package deps-build deps-test deps-xorg deps-wayland \
+  deps-package clean
 
 run: deps-build build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -35,6 +36,13 @@ run: deps-build build
 
 test: deps-build deps-test deps-xorg deps-wayland build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The same tests on a build with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer.
+test-sanitize: deps-build deps-test deps-xorg deps-wayland
+	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DHUMIDITY_SANITIZE=address,undefined
+	cmake --build $(SANITIZE_BUILD_DIR) -j$(JOBS)
+	cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 screenshots: deps-build deps-xorg build
 	tests/screenshots.sh $(BUILD_DIR)/app/humidity-lab $(BUILD_DIR)/screenshots
@@ -65,4 +73,4 @@ deps-wayland:
 	@tools/install-packages $(WAYLAND_PACKAGES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(PACKAGE_DIR)
