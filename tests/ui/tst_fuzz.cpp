@@ -153,7 +153,9 @@ void FuzzTest::checkPage(const char* event, bool clockEvent) {
   QVERIFY2(ui.Btn_prov->isEnabled() == row->prov, where.c_str());
   QVERIFY2(ui.Btn_zaver->isEnabled() == row->zaver, where.c_str());
   QVERIFY2(ui.Lbl_rez->isVisibleTo(ui.GB2) == row->prompt, where.c_str());
-  QVERIFY2(window.experiment().controls().timerRunning == row->timer, where.c_str());
+  // The prompt's timer is the only thing a prompting page waits for; a ready one waits for none.
+  if (row->timer) QVERIFY2(!f_->clock.idle(), where.c_str());
+  if (state == State::Ready) QVERIFY2(f_->clock.idle(), where.c_str());
   for (TAnswerEdit* field : fields) {
     QVERIFY2(field->isEnabled() == row->fields, where.c_str());
     if (row->fieldsEmpty) QVERIFY2(field->text().isEmpty(), where.c_str());
