@@ -7,27 +7,37 @@
 #include "application.h"
 #include "command_line.h"
 #include "frame_hints.h"
+#include "mode_guardian.h"
 #include "qt_scheduler.h"
 #include "qt_translation.h"
 #include "random_source.h"
 #include "session_screen_mode.h"
 #include "shutdown_signals.h"
+#include "single_instance.h"
 
 int main(int argc, char* argv[]) {
   // Before Qt: --help, --version and a missing display end here, with no window and no mode switch.
   if (const auto status = startup::handleCommandLine(argc, argv)) return *status;
   if (const auto status = startup::checkDisplay()) return *status;
+  // Before Qt too, while this is the process's only thread: the helper is a copy of it.
+  ModeGuardian guardian = ModeGuardian::start();
   HumidityLabApplication application(argc, argv);
   // One look on every desktop, the one the pictures and layout were made against.
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   installQtRussian(application);
 
-  const std::unique_ptr<ScreenMode> screenMode = makeScreenModeForSession();
+  SingleInstance instance;
+  if (!instance.isFirst()) return instance.exitStatus();
+  // Caught before the window switches the screen mode.
+  ShutdownSignals closeOnSignals;
+
+  const std::unique_ptr<ScreenMode> screenMode = makeScreenModeForSession(guardian);
   QtScheduler scheduler;
   exercise::ClockSeededRandom random;
 
   auto window = std::make_unique<TmainForm>(*screenMode, scheduler, random);
-  ShutdownSignals closeOnSignals(window.get());
+  closeOnSignals.setWindow(window.get());
+  instance.setWindow(window.get());
   askForCloseBoxOnly(*window);
   window->show();
   const int status = application.exec();

@@ -5,5 +5,8 @@
 
 #include "screen_mode.h"
 
-// Chooses the real switcher for this session: XRandR on an X11 display, nothing elsewhere.
-std::unique_ptr<ScreenMode> makeScreenModeForSession();
+class ModeGuardian;
+
+// Chooses the real switcher for this session: XRandR on an X11 display, guarded by the guardian;
+// nothing elsewhere, and then the guardian is let go.
+std::unique_ptr<ScreenMode> makeScreenModeForSession(ModeGuardian& guardian);

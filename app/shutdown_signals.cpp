@@ -56,9 +56,18 @@ ShutdownSignals::~ShutdownSignals() {
   wakeSockets[0] = wakeSockets[1] = -1;
 }
 
+void ShutdownSignals::setWindow(QWidget* window) {
+  window_ = window;
+  if (closeWanted_ && window_)
+    QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
+}
+
 void ShutdownSignals::closeWindow() {
   char drained[64];
   while (::read(wakeSockets[1], drained, sizeof drained) > 0) {
   }
-  if (window_) window_->close();
+  if (window_)
+    window_->close();
+  else
+    closeWanted_ = true;
 }

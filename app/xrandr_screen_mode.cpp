@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+#include "mode_guardian.h"
 
 namespace {
 
@@ -152,7 +155,86 @@ ScreenSize largerOfEach(ScreenSize a, ScreenSize b) {
   return {std::max(a.width, b.width), std::max(a.height, b.height)};
 }
 
+bool hasRandr12(Display* display, bool* hasRandr13) {
+  IgnoredXErrors ignored(display);
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+      !XRRQueryVersion(display, &major, &minor))
+    return false;
+  *hasRandr13 = major > 1 || minor >= 3;
+  return major > 1 || (major == 1 && minor >= 2);
+}
+
+ScreenSize savedScreenSize(const SavedScreenConfiguration& saved) {
+  return {static_cast<std::uint16_t>(saved.screenWidth),
+          static_cast<std::uint16_t>(saved.screenHeight)};
+}
+
+// Whether the saved CRTC and screen size are what the server shows now.
+bool inForce(Display* display, bool hasRandr13, const SavedScreenConfiguration& saved) {
+  const Window root = DefaultRootWindow(display);
+  Resources resources{hasRandr13 ? XRRGetScreenResourcesCurrent(display, root)
+                                 : XRRGetScreenResources(display, root)};
+  if (!resources) return false;
+  CrtcInfo crtc{XRRGetCrtcInfo(display, resources.get(), saved.crtc)};
+  if (!crtc || crtc->mode != saved.mode || crtc->x != saved.x || crtc->y != saved.y ||
+      crtc->rotation != saved.rotation || crtc->noutput != saved.outputCount)
+    return false;
+  if (!std::equal(crtc->outputs, crtc->outputs + crtc->noutput, saved.outputs)) return false;
+  return rootSize(display, root) == savedScreenSize(saved);
+}
+
+// Puts the saved configuration back; the caller grabs the server and ignores errors. False when
+// the server refused the CRTC's configuration (its mode removed, say).
+bool applyConfiguration(Display* display, bool hasRandr13, const SavedScreenConfiguration& saved) {
+  const Window root = DefaultRootWindow(display);
+  Resources resources{hasRandr13 ? XRRGetScreenResourcesCurrent(display, root)
+                                 : XRRGetScreenResources(display, root)};
+  const auto before = rootSize(display, root);
+  if (!resources || !before) return false;
+  // Sizes on the way keep the saved screen's density.
+  auto setScreenSize = [&](ScreenSize size) {
+    auto millimetres = [](int pixels, int savedMm, int savedPixels) {
+      return std::max(1, static_cast<int>(std::lround(double(pixels) * savedMm / savedPixels)));
+    };
+    XRRSetScreenSize(display, root, size.width, size.height,
+                     millimetres(size.width, saved.screenWidthMm, saved.screenWidth),
+                     millimetres(size.height, saved.screenHeightMm, saved.screenHeight));
+  };
+  const ScreenSize after = savedScreenSize(saved);
+  // As when switching: the CRTC must lie inside the screen at every step.
+  const ScreenSize meanwhile = largerOfEach(*before, after);
+  if (meanwhile != *before) setScreenSize(meanwhile);
+  RROutput outputs[std::size(SavedScreenConfiguration{}.outputs)];
+  std::copy(saved.outputs, saved.outputs + saved.outputCount, outputs);
+  if (XRRSetCrtcConfig(display, resources.get(), saved.crtc, CurrentTime, saved.x, saved.y,
+                       saved.mode, saved.rotation, outputs,
+                       saved.outputCount) != RRSetConfigSuccess) {
+    if (meanwhile != *before) setScreenSize(*before);
+    return false;
+  }
+  // The saved millimetres exactly, whatever the sizes on the way were.
+  XRRSetScreenSize(display, root, after.width, after.height, saved.screenWidthMm,
+                   saved.screenHeightMm);
+  return true;
+}
+
 }  // namespace
+
+bool restoreScreenConfiguration(const SavedScreenConfiguration& saved) {
+  Display* display = XOpenDisplay(saved.displayName[0] ? saved.displayName : nullptr);
+  if (!display) return false;
+  bool hasRandr13 = false;
+  bool restored = false;
+  if (hasRandr12(display, &hasRandr13)) {
+    IgnoredXErrors ignored(display);
+    ServerGrab grab(display);
+    restored =
+        inForce(display, hasRandr13, saved) || applyConfiguration(display, hasRandr13, saved);
+  }
+  XCloseDisplay(display);
+  return restored;
+}
 
 std::optional<unsigned long> chooseMode(const std::vector<ModeChoice>& sameSize,
                                         std::optional<double> currentRefreshHz) {
@@ -177,23 +259,15 @@ bool sessionUsesXRandr(std::string_view qtPlatformName, const char* waylandDispl
   return qtPlatformName == "xcb" && !waylandSession;
 }
 
-XRandrScreenMode::XRandrScreenMode(const char* displayName) {
+XRandrScreenMode::XRandrScreenMode(const char* displayName, ModeGuardian* guardian)
+    : guardian_(guardian) {
   Display* display = XOpenDisplay(displayName);
   if (!display) return;
-  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  bool hasRandr12 = false;
-  {
-    IgnoredXErrors ignored(display);
-    hasRandr12 = XRRQueryExtension(display, &eventBase, &errorBase) &&
-                 XRRQueryVersion(display, &major, &minor) &&
-                 (major > 1 || (major == 1 && minor >= 2));
-  }
-  if (!hasRandr12) {
+  if (!hasRandr12(display, &hasRandr13_)) {
     XCloseDisplay(display);
     return;
   }
   display_ = display;
-  hasRandr13_ = major > 1 || minor >= 3;
   // The connection is fresh, so Xlib's copy of the screen's dimensions is still true here.
   const int screen = DefaultScreen(display);
   const int widthMm = DisplayWidthMM(display, screen);
@@ -222,12 +296,52 @@ std::optional<ScreenSize> XRandrScreenMode::currentSize() {
 std::optional<ScreenSize> XRandrScreenMode::SetResolution(std::uint16_t width,
                                                           std::uint16_t height) {
   if (!display_) return std::nullopt;
+  const ScreenSize wanted{width, height};
+  bool restored = false;
   {
     IgnoredXErrors ignored(display_);
     ServerGrab grab(display_);
-    switchTo({width, height});
+    if (!saved_) {
+      saved_ = saveConfiguration();
+      // Told before the switch, so that from now on any ending of the process puts it back.
+      if (saved_ && guardian_) guardian_->hold(*saved_);
+    } else if (wanted == saved_->footprint) {
+      restored = applyConfiguration(display_, hasRandr13_, *saved_);
+    }
+    if (!restored) switchTo(wanted);
   }
+  // Only once the grab is over and the server has done it all.
+  if (restored && guardian_) guardian_->release();
   return currentSize();
+}
+
+std::optional<SavedScreenConfiguration> XRandrScreenMode::saveConfiguration() {
+  const Window root = DefaultRootWindow(display_);
+  const auto target = findTarget(display_, root, hasRandr13_);
+  const auto screen = rootSize(display_, root);
+  if (!target || !screen) return std::nullopt;
+  const XRRCrtcInfo& crtc = *target->crtc;
+  SavedScreenConfiguration saved;
+  if (crtc.noutput > int(std::size(saved.outputs))) return std::nullopt;
+  const char* name = DisplayString(display_);
+  if (std::strlen(name) >= sizeof saved.displayName) return std::nullopt;
+  std::strcpy(saved.displayName, name);
+  saved.crtc = target->output->crtc;
+  saved.mode = crtc.mode;
+  saved.x = crtc.x;
+  saved.y = crtc.y;
+  saved.rotation = crtc.rotation;
+  saved.outputCount = crtc.noutput;
+  std::copy(crtc.outputs, crtc.outputs + crtc.noutput, saved.outputs);
+  saved.screenWidth = screen->width;
+  saved.screenHeight = screen->height;
+  saved.screenWidthMm =
+      std::max(1, static_cast<int>(std::lround(screen->width * millimetresPerPixelX_)));
+  saved.screenHeightMm =
+      std::max(1, static_cast<int>(std::lround(screen->height * millimetresPerPixelY_)));
+  saved.footprint = {static_cast<std::uint16_t>(crtc.width),
+                     static_cast<std::uint16_t>(crtc.height)};
+  return saved;
 }
 
 void XRandrScreenMode::switchTo(ScreenSize wanted) {
