@@ -15,7 +15,7 @@ TEST_PACKAGES := desktop-file-utils appstream file
 # The screen-reader check adds a private session bus with the AT-SPI registry, read through
 # pyatspi by the system's Python, and setxkbmap for the Russian layout. The window's frame is
 # checked under two window managers, openbox and xfwm4.
-XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool \
+XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool procps \
   imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils openbox xfwm4
 # The Wayland compositor the program is tried under, headless.
 WAYLAND_PACKAGES := weston qt6-wayland

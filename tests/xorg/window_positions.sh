@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that click the window: `window_position NAME` prints "X Y", the middle
 # of the control NAME in window-client coordinates (x + width / 2, y + height / 2 of its rectangle
-# in ui/Unit1.ui). Without a window manager the window has no frame, so these are also xdotool's
+# in ui/Unit1.ui, moved by the rectangles of the pages it lies on). Without a window manager the window has no frame, so these are also xdotool's
 # window coordinates.
 window_position() {
   case $1 in
@@ -11,6 +11,8 @@ window_position() {
     Btn_exp1) echo 1092 658 ;;
     Btn_vopr) echo 1092 690 ;;
     Btn_close) echo 1092 780 ;;
+    # On the task page, whose rectangle starts at 8, 8.
+    Btn_izm) echo 376 734 ;;
     *)
       echo "window_position: no position for $1" >&2
       return 1
