@@ -171,7 +171,7 @@ try_ending() {
       ;;
     lost-connection) xdotool windowkill "$window" ;;
     second-start)
-      "$app" >"$second_log" 2>&1
+      timeout 20 "$app" >"$second_log" 2>&1
       status=$?
       [ "$status" -eq 0 ] || { problem="the second start ended with status $status"; return; }
       [ "$(guardians | wc -l)" -le 1 ] || { problem="guardians left: $(guardians)"; return; }
