@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -45,11 +46,58 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-bool canOpenX(const std::string& display) {
+// libxcb writes a server's refusal (such as "Authorization required, ...") straight to stderr;
+// it is caught here so that it can become part of the one line the program prints.
+class CapturedStderr {
+ public:
+  CapturedStderr() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    saved_ = ::dup(STDERR_FILENO);
+    if (saved_ < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+      ::close(ends[0]);
+      if (saved_ >= 0) ::close(saved_);
+      saved_ = -1;
+    } else {
+      reader_ = ends[0];
+    }
+    ::close(ends[1]);
+  }
+  CapturedStderr(const CapturedStderr&) = delete;
+  CapturedStderr& operator=(const CapturedStderr&) = delete;
+  ~CapturedStderr() { finish(); }
+
+  // Puts stderr back and gives what was written meanwhile, as one line.
+  std::string finish() {
+    std::string text;
+    if (saved_ < 0) return text;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    char buffer[512];
+    ssize_t count;
+    while ((count = ::read(reader_, buffer, sizeof buffer)) > 0) text.append(buffer, count);
+    ::close(reader_);
+    for (char& c : text)
+      if (c == '\n' || c == '\0') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+ private:
+  int saved_ = -1;
+  int reader_ = -1;
+};
+
+// Empty when the display opens; otherwise why not, if the server said.
+std::optional<std::string> xRefusal(const std::string& display) {
+  CapturedStderr stderrText;
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
   const bool opened = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
-  return opened;
+  std::string reason = stderrText.finish();
+  if (opened) return std::nullopt;
+  return reason;
 }
 
 // Where libwayland looks for the compositor's socket.
@@ -128,7 +176,11 @@ std::optional<int> checkDisplay() {
 
   const bool tryX = wantX && !x.empty();
   const bool tryWayland = wantWayland && !wayland.empty();
-  if ((tryX && canOpenX(x)) || (tryWayland && canOpenWayland(wayland))) return std::nullopt;
+  std::optional<std::string> refusal;
+  if (tryX && !(refusal = xRefusal(x))) return std::nullopt;
+  if (tryWayland && canOpenWayland(wayland)) return std::nullopt;
+  const std::string because =
+      refusal && !refusal->empty() ? " (the server says: " + *refusal + ")" : std::string();
 
   if (!tryX && !tryWayland) {
     const char* missing = wantX && wantWayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
@@ -137,11 +189,11 @@ std::optional<int> checkDisplay() {
     std::fprintf(stderr, "%s: no display: %s; %s\n", HUMIDITY_LAB_NAME, missing, kNeedsSession);
   } else if (tryX && tryWayland) {
     std::fprintf(stderr,
-                 "%s: cannot open the X display \"%s\" nor the Wayland display \"%s\"; %s\n",
-                 HUMIDITY_LAB_NAME, x.c_str(), wayland.c_str(), kNeedsSession);
+                 "%s: cannot open the X display \"%s\"%s nor the Wayland display \"%s\"; %s\n",
+                 HUMIDITY_LAB_NAME, x.c_str(), because.c_str(), wayland.c_str(), kNeedsSession);
   } else if (tryX) {
-    std::fprintf(stderr, "%s: cannot open the X display \"%s\"; %s\n", HUMIDITY_LAB_NAME, x.c_str(),
-                 kNeedsSession);
+    std::fprintf(stderr, "%s: cannot open the X display \"%s\"%s; %s\n", HUMIDITY_LAB_NAME,
+                 x.c_str(), because.c_str(), kNeedsSession);
   } else {
     std::fprintf(stderr, "%s: cannot connect to the Wayland display \"%s\"; %s\n",
                  HUMIDITY_LAB_NAME, wayland.c_str(), kNeedsSession);
