@@ -176,9 +176,9 @@ class JpegCodecTest : public QObject {
   void decoderSideLimit_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("decoded");
-    QTest::newRow("widest allowed") << QSize(kMaxJpegSide, 8) << true;
-    QTest::newRow("one wider") << QSize(kMaxJpegSide + 1, 8) << false;
-    QTest::newRow("one taller") << QSize(8, kMaxJpegSide + 1) << false;
+    QTest::newRow("widest allowed") << QSize(16384, 8) << true;
+    QTest::newRow("one wider") << QSize(16385, 8) << false;
+    QTest::newRow("one taller") << QSize(8, 16385) << false;
   }
   void decoderSideLimit() {
     QFETCH(QSize, size);
