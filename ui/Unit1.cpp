@@ -198,7 +198,9 @@ void TmainForm::Btn_provClick(QObject*) {
 void TmainForm::Btn_zaverClick(QObject*) {
   if (experiment_.state() != exercise::State::Passed) return;
   setFieldsEnabled(false);
-  for (TAnswerEdit* field : fields_) field->clear();
+  // Unlike clear(), setting the text forgets the undo history: Ctrl+Z in the next experiment must
+  // not bring these answers back.
+  for (TAnswerEdit* field : fields_) field->setText(QString());
   for (TAnswerEdit* field : fields_) field->setFontColor(kClearedColor);
   accessibility_->answersCleared();
   experiment_.finish();

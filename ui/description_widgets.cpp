@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include "jpeg_codec.h"
@@ -136,8 +137,29 @@ TypedLengthLimit::TypedLengthLimit(int limit, QLineEdit* edit) : QValidator(edit
   connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { accepted_ = text; });
 }
 
+namespace {
+
+// Characters as the limit counts them: code points, so a surrogate pair is one.
+qsizetype characters(QStringView text) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++count)
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+  return count;
+}
+
+// Where the text may be cut: between user-perceived characters, never inside a surrogate pair
+// or between a letter and its accents.
+QList<qsizetype> cutPoints(const QString& text) {
+  QList<qsizetype> points;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = 0; at != -1; at = finder.toNextBoundary()) points.append(at);
+  return points;
+}
+
+}  // namespace
+
 QValidator::State TypedLengthLimit::validate(QString& input, int& pos) const {
-  if (bypassed_ || input.size() <= limit_ || input == accepted_) return Acceptable;
+  if (bypassed_ || input == accepted_ || characters(input) <= limit_) return Acceptable;
   // The edit replaced a middle part of the accepted text; keep as much of the new part as fits.
   const QString& before = accepted_;
   qsizetype prefix = 0;
@@ -147,13 +169,24 @@ QValidator::State TypedLengthLimit::validate(QString& input, int& pos) const {
   while (suffix < before.size() - prefix && suffix < input.size() - prefix &&
          before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
     ++suffix;
-  const qsizetype inserted = input.size() - prefix - suffix;
-  const qsizetype kept = prefix + suffix;
-  const qsizetype room = std::max<qsizetype>(0, limit_ - kept);
-  if (inserted <= room) return Acceptable;
-  input = input.left(prefix) + input.mid(prefix, room) + input.right(suffix);
-  pos = int(prefix + room);
-  return input.size() <= limit_ || input == accepted_ ? Acceptable : Invalid;
+  // The new part starts and ends between whole characters.
+  const QList<qsizetype> points = cutPoints(input);
+  const auto firstAfter = std::upper_bound(points.begin(), points.end(), prefix);
+  const qsizetype start = *std::prev(firstAfter);
+  const qsizetype end =
+      *std::lower_bound(firstAfter - 1, points.end(), std::max(start, input.size() - suffix));
+  const qsizetype room =
+      std::max<qsizetype>(0, limit_ - characters(QStringView(input).left(start)) -
+                                 characters(QStringView(input).mid(end)));
+  qsizetype kept = start;
+  for (auto point = firstAfter; point != points.end() && *point <= end; ++point) {
+    if (characters(QStringView(input).mid(start, *point - start)) > room) break;
+    kept = *point;
+  }
+  if (kept == end) return Acceptable;
+  input = input.left(kept) + input.mid(end);
+  pos = int(kept);
+  return characters(input) <= limit_ || input == accepted_ ? Acceptable : Invalid;
 }
 
 TAnswerEdit::TAnswerEdit(QWidget* parent) : QLineEdit(parent) { setFrame(false); }

@@ -116,6 +116,9 @@ class TSpeedButton : public QPushButton {
 
 // Lets at most `limit` characters in by typing or pasting, but leaves a longer text that the
 // program itself set (the check's "ошибка") whole, and editable the way a pupil expects.
+// Characters are code points (an emoji is one, though UTF-16 needs two units for it); a paste that
+// does not fit is cut between user-perceived characters only, so no surrogate pair is split and
+// no accent is parted from its letter: what does not fit whole is left out.
 class TypedLengthLimit : public QValidator {
   Q_OBJECT
 

@@ -159,8 +159,10 @@ void FuzzTest::checkPage(const char* event, bool clockEvent) {
   for (TAnswerEdit* field : fields) {
     QVERIFY2(field->isEnabled() == row->fields, where.c_str());
     if (row->fieldsEmpty) QVERIFY2(field->text().isEmpty(), where.c_str());
-    // Only the check's own word may be longer than what typing and pasting let in.
-    const bool fits = field->text().size() <= 5 || field->text() == QStringLiteral("ошибка");
+    // Only the check's own word may be longer than what typing and pasting let in; the limit
+    // counts code points, so an emoji is one character.
+    const bool fits =
+        field->text().toUcs4().size() <= 5 || field->text() == QStringLiteral("ошибка");
     QVERIFY2(fits, (where + ": " + field->objectName().toStdString() + " holds \"" +
                     field->text().left(12).toStdString() + "\"")
                        .c_str());

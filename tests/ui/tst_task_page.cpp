@@ -58,6 +58,7 @@ class TaskPageTest : public QObject {
   void typedLengthLimit_data();
   void typedLengthLimit();
   void errorTextCanBeEditedAway();
+  void finishForgetsTheAnswersUndoHistory();
   void pagesWorkDuringMeasurement();
   void closeDuringMeasurementWaitsForItsEnd();
   void escClosesAfterFinishDisabledTheFocusedField();
@@ -273,6 +274,26 @@ void TaskPageTest::typedLengthLimit_data() {
                                              << "7" << false << "ошибка";
   QTest::newRow("replacing ошибка") << "ошибка"
                                     << "1234567" << true << "12345";
+  // Characters, not UTF-16 units: an emoji is one, and a cut never halves it.
+  QTest::newRow("six emoji give five")
+      << ""
+      << "😀😁😂🤣😃😄" << false << "😀😁😂🤣😃";
+  QTest::newRow("an emoji after four characters") << "1234"
+                                                  << "😀😁" << false << "1234😀";
+  QTest::newRow("four emoji leave room for one more") << "😀😁😂🤣"
+                                                      << "56" << false << "😀😁😂🤣5";
+  QTest::newRow("an emoji over one that shares its first half") << "😀"
+                                                                << "😃😃😃😃😃😃" << true << "😃😃😃😃😃";
+  QTest::newRow("a flag is never halved") << "12"
+                                          << "🇷🇺🇷🇺" << false << "12🇷🇺";
+  // An accent is a character of its own, and it stays with its letter.
+  QTest::newRow("accented letters cut whole")
+      << ""
+      << "e\u0301e\u0301e\u0301" << false << "e\u0301e\u0301";
+  QTest::newRow("a letter and its accent fit exactly") << "123"
+                                                       << "e\u0301" << false << "123e\u0301";
+  QTest::newRow("no room for the accent leaves the letter out") << "1234"
+                                                                << "e\u0301" << false << "1234";
 }
 
 void TaskPageTest::typedLengthLimit() {
@@ -292,6 +313,30 @@ void TaskPageTest::typedLengthLimit() {
   QApplication::clipboard()->setText(pasted);
   edit->paste();
   QCOMPARE(edit->text(), expected);
+}
+
+void TaskPageTest::finishForgetsTheAnswersUndoHistory() {
+  TaskPage f;
+  f.measure(18, 4);
+  const std::array<QString, 4> answers{"18", "14", "4", "60"};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    f.fields()[i]->setFocus();
+    QTest::keyClicks(f.fields()[i], answers[i]);
+    QCOMPARE(f.fields()[i]->text(), answers[i]);
+  }
+  f.check();
+  f.clock.runAll();
+  QTest::mouseClick(f.ui().Btn_zaver, Qt::LeftButton);
+  f.measure(20, 2);
+  for (TAnswerEdit* field : f.fields()) {
+    QVERIFY(!field->isUndoAvailable());
+    QVERIFY(!field->isRedoAvailable());
+    field->undo();  // as the context menu's "Отменить" would
+    QCOMPARE(field->text(), QString());
+  }
+  f.ui().Edit_vlaz->setFocus();
+  QTest::keyClick(f.ui().Edit_vlaz, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(f.ui().Edit_vlaz->text(), QString());
 }
 
 void TaskPageTest::errorTextCanBeEditedAway() {
