@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// draw_pictures <output-dir> <font-dir>: draws the window's pictures into <output-dir> at the
-// build, with the fonts found in <font-dir>. The same sources give the same bytes every run.
+// draw_pictures <output-dir> <font-dir>: draws the title page's photograph into <output-dir> at
+// the build, with the fonts found in <font-dir>, as a JPEG large enough for the densest screens;
+// the window decodes it at the size it needs. The other pictures are drawn at run time, at the
+// screen's own ratio. The same sources give the same bytes every run.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
 
-#include "embedded_fonts.h"
-#include "gif_writer.h"
 #include "jpeg_codec.h"
 #include "painter_support.h"
 #include "pictures.h"
@@ -16,30 +16,6 @@
 namespace {
 
 constexpr int kJpegQuality = 90;
-
-enum class Format { Jpeg, Gif };
-
-struct Output {
-  const char* file;
-  QImage (*paint)(int scale);
-  Format format;
-};
-
-const Output kOutputs[] = {
-    {"image1.jpg", pictures::paintPhotograph, Format::Jpeg},
-    {"image2.gif", pictures::paintTitle, Format::Gif},
-    {"image3.gif", pictures::paintPsychrometer, Format::Gif},
-    {"column.gif", pictures::paintColumn, Format::Gif},
-    {"image4.gif", pictures::paintResultsHeader, Format::Gif},
-    {"image5.gif", pictures::paintHumidityTable, Format::Gif},
-};
-
-bool writePicture(const Output& output, const QDir& folder) {
-  const QImage picture = output.paint(1);
-  const QString path = folder.filePath(QString::fromLatin1(output.file));
-  return output.format == Format::Jpeg ? writeJpeg(picture, path, kJpegQuality)
-                                       : gif::write(picture, path);
-}
 
 }  // namespace
 
@@ -55,19 +31,17 @@ int main(int argc, char** argv) {
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString fonts = QString::fromLocal8Bit(argv[2]);
   if (!pictures::loadFonts(fonts)) {
-    std::fprintf(stderr, "draw_pictures: cannot load the %s fonts from %s\n",
-                 embedded_fonts::kFamily, argv[2]);
+    std::fprintf(stderr, "draw_pictures: cannot load the Liberation Sans fonts from %s\n", argv[2]);
     return 1;
   }
   if (!folder.mkpath(QStringLiteral("."))) {
     std::fprintf(stderr, "draw_pictures: cannot create %s\n", argv[1]);
     return 1;
   }
-  for (const Output& output : kOutputs) {
-    if (!writePicture(output, folder)) {
-      std::fprintf(stderr, "draw_pictures: cannot write %s into %s\n", output.file, argv[1]);
-      return 1;
-    }
+  const QImage photograph = pictures::paintPhotograph(pictures::kPhotographScale);
+  if (!writeJpeg(photograph, folder.filePath(QStringLiteral("image1.jpg")), kJpegQuality)) {
+    std::fprintf(stderr, "draw_pictures: cannot write image1.jpg into %s\n", argv[1]);
+    return 1;
   }
   return 0;
 }

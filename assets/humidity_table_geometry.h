@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include "pictures.h"
+
 #include "tab_vlaz.h"
 
 // The psychrometric table picture Image5: its rules and cells, in the picture's own pixels.
@@ -81,6 +83,6 @@ struct DrawnText {
 };
 
 // paintHumidityTable() that also lists every text it draws, so a test can read the cells.
-QImage paintHumidityTable(int scale, QList<DrawnText>* drawn);
+QImage paintHumidityTable(Raster raster, QList<DrawnText>* drawn);
 
 }  // namespace pictures

@@ -9,13 +9,14 @@ namespace pictures {
 
 // A flat-ended piece of the tube with its liquid: every row the same, so the column can stop at
 // any 3-pixel step and still meet the liquid painted into the psychrometer below it.
-QImage paintColumn(int scale) {
+QImage paintColumn(Raster raster) {
   QImage picture = newPicture(
-      {psychrometer_picture::kColumnWidth, psychrometer_picture::kColumnHeight}, scale, Qt::black);
-  QPainter painter(&picture);
-  painter.scale(scale, scale);
+      {psychrometer_picture::kColumnWidth, psychrometer_picture::kColumnHeight}, raster, Qt::black);
+  QPainter painter;
+  beginPicture(painter, picture, raster);
   for (int x = 0; x < psychrometer_picture::kColumnWidth; ++x)
-    painter.fillRect(QRect(x, 0, 1, psychrometer_picture::kColumnHeight), QColor(columnColour(x)));
+    fillCrisp(painter, QRect(x, 0, 1, psychrometer_picture::kColumnHeight),
+              QColor(columnColour(x)));
   return picture;
 }
 

@@ -48,12 +48,12 @@ class TablePainter {
 void drawRules(QPainter& painter) {
   auto vertical = [&](int rule, int fromRule, int toRule) {
     const int top = horizontalRule(fromRule);
-    painter.fillRect(QRect(verticalRule(rule), top, kRule, horizontalRule(toRule) + kRule - top),
-                     Qt::black);
+    fillCrisp(painter, QRect(verticalRule(rule), top, kRule, horizontalRule(toRule) + kRule - top),
+              Qt::black);
   };
   auto horizontal = [&](int rule, int fromRule) {
     const int left = verticalRule(fromRule);
-    painter.fillRect(QRect(left, horizontalRule(rule), kWidth - left, kRule), Qt::black);
+    fillCrisp(painter, QRect(left, horizontalRule(rule), kWidth - left, kRule), Qt::black);
   };
   const int last = kHorizontalRules - 1;
   vertical(0, 0, last);
@@ -71,10 +71,10 @@ void drawRules(QPainter& painter) {
 
 }  // namespace
 
-QImage paintHumidityTable(int scale, QList<DrawnText>* drawn) {
-  QImage picture = newPicture({kWidth, kHeight}, scale, Qt::white);
-  QPainter painter(&picture);
-  painter.scale(scale, scale);
+QImage paintHumidityTable(Raster raster, QList<DrawnText>* drawn) {
+  QImage picture = newPicture({kWidth, kHeight}, raster, Qt::white);
+  QPainter painter;
+  beginPicture(painter, picture, raster);
   drawRules(painter);
 
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -100,6 +100,6 @@ QImage paintHumidityTable(int scale, QList<DrawnText>* drawn) {
   return picture;
 }
 
-QImage paintHumidityTable(int scale) { return paintHumidityTable(scale, nullptr); }
+QImage paintHumidityTable(Raster raster) { return paintHumidityTable(raster, nullptr); }
 
 }  // namespace pictures

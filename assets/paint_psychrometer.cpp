@@ -54,20 +54,18 @@ const QColor kPlateEdge(150, 156, 158);
 const QColor kShadow(176, 182, 184);
 
 void drawCard(QPainter& painter) {
-  painter.setPen(kTealEdge);
-  painter.drawRect(kCard.adjusted(0, 0, -1, -1));
-  painter.setPen(kTealLight);
-  painter.drawRect(kCard.adjusted(1, 1, -2, -2));
+  outlineCrisp(painter, kCard, kTealEdge);
+  outlineCrisp(painter, kCard.adjusted(1, 1, -1, -1), kTealLight);
 }
 
 void drawPanel(QPainter& painter) {
-  painter.fillRect(kPanel, kPanelGrey);
+  fillCrisp(painter, kPanel, kPanelGrey);
   for (int i = 0; i < kBevel; ++i) {
     const QRect edge = kPanel.adjusted(i, i, -i, -i);
-    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), 1), kBevelLight);
-    painter.fillRect(QRect(edge.left(), edge.top(), 1, edge.height()), kBevelLight);
-    painter.fillRect(QRect(edge.left(), edge.bottom(), edge.width(), 1), kBevelDark);
-    painter.fillRect(QRect(edge.right(), edge.top(), 1, edge.height()), kBevelDark);
+    fillCrisp(painter, QRect(edge.left(), edge.top(), edge.width(), 1), kBevelLight);
+    fillCrisp(painter, QRect(edge.left(), edge.top(), 1, edge.height()), kBevelLight);
+    fillCrisp(painter, QRect(edge.left(), edge.bottom(), edge.width(), 1), kBevelDark);
+    fillCrisp(painter, QRect(edge.right(), edge.top(), 1, edge.height()), kBevelDark);
   }
 }
 
@@ -82,10 +80,9 @@ void drawHeadings(QPainter& painter) {
 }
 
 void drawRaised(QPainter& painter, QRect area, QColor fill, QColor edge) {
-  painter.fillRect(area.translated(2, 2), kShadow);
-  painter.fillRect(area, fill);
-  painter.setPen(edge);
-  painter.drawRect(area.adjusted(0, 0, -1, -1));
+  fillCrisp(painter, area.translated(2, 2), kShadow);
+  fillCrisp(painter, area, fill);
+  outlineCrisp(painter, area, edge);
 }
 
 // The glass is filled with the tube's own row of colours, so its inside matches the column's
@@ -208,13 +205,14 @@ void drawRing(QPainter& painter, const Thermometer& t, int top) {
 void drawPaintedLiquid(QPainter& painter, const Thermometer& t) {
   const int height = kLiquidBottom - kPaintedLiquidTop + 1;
   for (int x = 0; x <= t.laneRight() - t.laneLeft; ++x)
-    painter.fillRect(QRect(t.laneLeft + x, kPaintedLiquidTop, 1, height), QColor(columnColour(x)));
+    fillCrisp(painter, QRect(t.laneLeft + x, kPaintedLiquidTop, 1, height),
+              QColor(columnColour(x)));
 }
 
 // A mark across the scale that leaves the column's lane alone, so the liquid shows unbroken.
 void drawMark(QPainter& painter, const Thermometer& t, int row, int left, int right) {
-  painter.fillRect(QRect(QPoint(left, row), QPoint(t.laneLeft - 1, row)), Qt::black);
-  painter.fillRect(QRect(QPoint(t.laneRight() + 1, row), QPoint(right, row)), Qt::black);
+  fillCrisp(painter, QRect(QPoint(left, row), QPoint(t.laneLeft - 1, row)), Qt::black);
+  fillCrisp(painter, QRect(QPoint(t.laneRight() + 1, row), QPoint(right, row)), Qt::black);
 }
 
 void drawScale(QPainter& painter, const Thermometer& t) {
@@ -239,15 +237,15 @@ void drawNumbers(QPainter& painter) {
 
 }  // namespace
 
-QImage paintPsychrometer(int scale) {
+QImage paintPsychrometer(Raster raster) {
   // See-through above the card, so the page's title shows whole where it reaches down.
-  QImage picture(kPicture.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.scale(scale, scale);
+  QImage picture =
+      newPicture(kPicture.size(), raster, Qt::transparent, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter;
+  beginPicture(painter, picture, raster);
   painter.translate(-kPicture.topLeft());  // draw in task-page pixels, as the geometry is given
 
-  painter.fillRect(kCard, kTeal);
+  fillCrisp(painter, kCard, kTeal);
   drawCard(painter);
   drawPanel(painter);
   drawHeadings(painter);

@@ -60,18 +60,19 @@ void drawLine(QPainter& painter, const Line& line, QPointF centre) {
 
 }  // namespace
 
-QImage paintResultsHeader(int scale) {
-  QImage picture = newPicture({results_header::kWidth, results_header::kHeight}, scale, Qt::white);
-  QPainter painter(&picture);
-  painter.scale(scale, scale);
+QImage paintResultsHeader(Raster raster) {
+  QImage picture = newPicture({results_header::kWidth, results_header::kHeight}, raster, Qt::white);
+  QPainter painter;
+  beginPicture(painter, picture, raster);
   painter.translate(-results_header::kLeft, -results_header::kTop);
 
   for (int x : kVerticalLines)
-    painter.fillRect(QRect(QPoint(x, kHorizontalLines.front()), QPoint(x, kHorizontalLines.back())),
-                     Qt::black);
+    fillCrisp(painter,
+              QRect(QPoint(x, kHorizontalLines.front()), QPoint(x, kHorizontalLines.back())),
+              Qt::black);
   for (int y : kHorizontalLines)
-    painter.fillRect(QRect(QPoint(kVerticalLines.front(), y), QPoint(kVerticalLines.back(), y)),
-                     Qt::black);
+    fillCrisp(painter, QRect(QPoint(kVerticalLines.front(), y), QPoint(kVerticalLines.back(), y)),
+              Qt::black);
 
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::black);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kBaseWidth = 434;
-constexpr int kBaseHeight = 33;
+constexpr int kBaseWidth = pictures::kTitleSize.width();
+constexpr int kBaseHeight = pictures::kTitleSize.height();
 const char16_t* const kTitleText = u"Определение влажности воздуха";
 constexpr int kLetterPixelSize = 24;    // capitals come out 17 px tall
 constexpr qreal kRoundingWidth = 1.0;   // a round-joined outline that rounds off the corners

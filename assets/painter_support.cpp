@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "embedded_fonts.h"
 #include "psychrometer_picture_geometry.h"
@@ -78,10 +79,42 @@ void drawTextCentredAt(QPainter& painter, QPointF centre, const QString& text) {
   painter.drawText(baseline, text);
 }
 
-QImage newPicture(QSize size, int scale, QColor background) {
-  QImage picture(size * scale, QImage::Format_RGB32);
+QImage newPicture(QSize size, const Raster& raster, QColor background, QImage::Format format) {
+  QImage picture(int(std::lround(size.width() * raster.ratio * raster.squeeze)),
+                 int(std::lround(size.height() * raster.ratio)), format);
   picture.fill(background);
   return picture;
+}
+
+void beginPicture(QPainter& painter, QImage& picture, const Raster& raster) {
+  painter.begin(&picture);
+  painter.translate(raster.phase);
+  painter.scale(raster.ratio * raster.squeeze, raster.ratio);
+}
+
+void fillCrisp(QPainter& painter, const QRect& area, const QColor& colour) {
+  constexpr int kThinPixels = 2;
+  const QTransform to = painter.worldTransform();
+  if (to.isRotating()) return painter.fillRect(area, colour);
+  auto span = [](int start, int length, double scale, double offset) {
+    const int end = int(std::lround((start + length) * scale + offset));
+    const int begin = length <= kThinPixels ? end - std::max(1, int(std::lround(length * scale)))
+                                            : int(std::lround(start * scale + offset));
+    return std::pair(begin, end - begin);
+  };
+  const auto [x, width] = span(area.x(), area.width(), to.m11(), to.dx());
+  const auto [y, height] = span(area.y(), area.height(), to.m22(), to.dy());
+  painter.save();
+  painter.resetTransform();
+  painter.fillRect(QRect(x, y, width, height), colour);
+  painter.restore();
+}
+
+void outlineCrisp(QPainter& painter, const QRect& area, const QColor& colour) {
+  fillCrisp(painter, QRect(area.left(), area.top(), area.width(), 1), colour);
+  fillCrisp(painter, QRect(area.left(), area.bottom(), area.width(), 1), colour);
+  fillCrisp(painter, QRect(area.left(), area.top(), 1, area.height()), colour);
+  fillCrisp(painter, QRect(area.right(), area.top(), 1, area.height()), colour);
 }
 
 QRgb tubeGlassColour(int offset) {

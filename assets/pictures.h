@@ -2,16 +2,44 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QString>
 
-// The window's pictures, each drawn by code. Every painter draws at `scale` (1 = the window's own
-// pixels), so that sharper pictures for high-density screens come from the same code.
+// The window's pictures, each drawn by code.
 namespace pictures {
 
-QImage paintPhotograph(int scale = 1);     // Image1, 276 x 176, opaque
-QImage paintTitle(int scale = 1);          // Image2, 434 x 33, transparent where the page shows
-QImage paintPsychrometer(int scale = 1);   // Image3, 248 x 752, opaque below its top 4 rows
-QImage paintColumn(int scale = 1);         // Img_t1 / Img_t2, 18 x 210, opaque
-QImage paintResultsHeader(int scale = 1);  // Image4, 681 x 167, opaque
-QImage paintHumidityTable(int scale = 1);  // Image5, 686 x 462, opaque
+// The device pixels a picture is drawn for: `ratio` of them to a window pixel (fractional ones
+// included), and `phase`, how far past its first device pixel the picture's window-pixel origin
+// lies, so that its rules fall where the neighbouring controls' edges do.
+// `squeeze` narrows the picture further, for a control narrower than its picture.
+struct Raster {
+  Raster(double ratio = 1, QPointF phase = {}, double squeeze = 1)
+      : ratio(ratio), phase(phase), squeeze(squeeze) {}
+  double ratio;
+  QPointF phase;
+  double squeeze;
+};
+
+// These draw at whole scales only (1 = the window's own pixels): pixel by pixel.
+QImage paintPhotograph(int scale = 1);  // Image1, 276 x 176, opaque
+// The photograph ships as a JPEG drawn at this scale, enough for the densest screens.
+inline constexpr int kPhotographScale = 3;
+QImage paintTitle(int scale = 1);  // Image2, transparent where the page shows
+inline constexpr QSize kTitleSize(434, 33);
+
+// These draw at any ratio, their 1-pixel rules and marks on whole device pixels, every one of a
+// kind equally thick.
+QImage paintPsychrometer(Raster raster = {});   // Image3, 248 x 752, opaque below its top 4 rows
+QImage paintColumn(Raster raster = {});         // Img_t1 / Img_t2, 18 x 210, opaque
+QImage paintResultsHeader(Raster raster = {});  // Image4, 681 x 167, opaque
+QImage paintHumidityTable(Raster raster = {});  // Image5, 686 x 462, opaque
+
+// The picture a window control names in its description ("psychrometer", "column",
+// "resultsHeader", "humidityTable", "title"), drawn for `raster`; null for an unknown name.
+// The title, drawn at whole scales, is drawn at the next one up and smoothed down.
+QImage paintNamed(const QString& name, Raster raster);
+// Its size in window pixels; empty for an unknown name.
+QSize namedSize(const QString& name);
 
 }  // namespace pictures

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // The one JPEG codec: the drawing program writes the photograph with it and the window reads it
@@ -16,11 +17,12 @@ bool writeJpeg(const QImage& image, const QString& path, int quality);
 // Decodes a JPEG file's bytes. Any fault gives a null image: bytes that are not a JPEG, a damaged
 // or truncated stream (even one libjpeg would only warn about and pad with grey), a side longer
 // than kMaxJpegSide, or CMYK colour. Colour pictures come back as Format_RGB888, greyscale ones
-// as Format_Grayscale8.
-QImage decodeJpeg(const QByteArray& data);
+// as Format_Grayscale8. A non-empty `size` asks for a picture of exactly that size: libjpeg
+// decodes at the smallest n/8 of the full size that is no smaller, and that is smoothed down.
+QImage decodeJpeg(const QByteArray& data, QSize size = {});
 
 // Reads a JPEG from a file or a Qt resource (":/...") and decodes it; null when unreadable.
-QImage loadJpegResource(const QString& path);
+QImage loadJpegResource(const QString& path, QSize size = {});
 
 // Pictures larger than this on either side are refused before any pixel memory is taken.
 inline constexpr int kMaxJpegSide = 16384;

@@ -39,7 +39,7 @@ bool sizeIsSane(JDIMENSION width, JDIMENSION height) {
 
 // Only C objects and references live in this frame, so the longjmp skips no destructor;
 // the image belongs to the caller, who drops it when this fails.
-bool decompress(const QByteArray& data, QImage& image) {
+bool decompress(const QByteArray& data, QSize atLeast, QImage& image) {
   jpeg_decompress_struct info{};  // zeroed, so destroying it is safe even before it was created
   JpegErrorTrap trap;
   info.err = trap.install();
@@ -59,6 +59,15 @@ bool decompress(const QByteArray& data, QImage& image) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // The decoder scales by n/8 while it decodes, far cheaper than decoding whole and shrinking.
+  if (!atLeast.isEmpty()) {
+    unsigned eighths = 1;
+    while (eighths < 8 && (info.image_width * eighths < unsigned(atLeast.width()) * 8 ||
+                           info.image_height * eighths < unsigned(atLeast.height()) * 8))
+      ++eighths;
+    info.scale_num = eighths;
+    info.scale_denom = 8;
+  }
   jpeg_start_decompress(&info);
   image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), format);
   if (image.isNull() || info.output_components != componentsOf(format)) {
@@ -76,14 +85,15 @@ bool decompress(const QByteArray& data, QImage& image) {
 
 }  // namespace
 
-QImage decodeJpeg(const QByteArray& data) {
+QImage decodeJpeg(const QByteArray& data, QSize size) {
   QImage image;
-  if (!decompress(data, image)) return {};
-  return image;
+  if (!decompress(data, size, image)) return {};
+  if (size.isEmpty() || image.size() == size) return image;
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage loadJpegResource(const QString& path) {
+QImage loadJpegResource(const QString& path, QSize size) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return decodeJpeg(file.readAll());
+  return decodeJpeg(file.readAll(), size);
 }

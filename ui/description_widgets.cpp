@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include "jpeg_codec.h"
+#include "pictures.h"
 
 TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
 
@@ -49,35 +50,64 @@ void TGroupBox::paintEvent(QPaintEvent*) {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-void TImage::setPicture(const QPixmap& picture) {
-  picture_ = picture;
+void TImage::forget() {
+  picture_ = QPixmap();
+  pictureRatio_ = 0;
   update();
+}
+
+void TImage::setDrawing(const QString& name) {
+  drawing_ = name;
+  forget();
 }
 
 void TImage::setStretch(bool stretch) {
   stretch_ = stretch;
-  update();
+  forget();
 }
 
 void TImage::setJpegResource(const QString& path) {
   jpegResource_ = path;
-  setPicture(QPixmap::fromImage(loadJpegResource(path)));
+  forget();
 }
 
-void TImage::setZoom(double zoom) {
+void TImage::setZoom(double zoom, QPointF phase) {
   zoom_ = zoom;
-  update();
+  phase_ = phase;
+  forget();
+}
+
+QPixmap TImage::picture() {
+  const double screenRatio = devicePixelRatioF();
+  const double ratio = screenRatio * zoom_;
+  if (pictureRatio_ == ratio) return picture_;
+  QImage drawn;
+  if (!jpegResource_.isEmpty()) {
+    drawn = loadJpegResource(jpegResource_, size() * screenRatio);
+  } else if (!drawing_.isEmpty()) {
+    const QSize natural = pictures::namedSize(drawing_);
+    // At the described scale a squeezed picture loses whole pixel columns, as it always has;
+    // at any other it is drawn narrower, so that its rules stay whole.
+    const bool drawnNarrower = stretch_ && ratio != 1 && natural.width() > 0;
+    const double squeeze = drawnNarrower ? double(width()) / zoom_ / natural.width() : 1;
+    drawn = pictures::paintNamed(drawing_, pictures::Raster(ratio, phase_ * screenRatio, squeeze));
+  }
+  picture_ = QPixmap::fromImage(drawn);
+  picture_.setDevicePixelRatio(screenRatio);
+  pictureRatio_ = ratio;
+  return picture_;
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
+  const QPixmap shown = picture();
+  if (shown.isNull()) return;
   QPainter painter(this);
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1);
-  if (stretch_ || zoom_ != 1)
-    painter.drawPixmap(rect(), picture_);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (stretch_ && shown.deviceIndependentSize().toSize() != size())
+    painter.drawPixmap(rect(), shown);
   else
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, shown);
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}

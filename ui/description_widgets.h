@@ -39,34 +39,44 @@ class TGroupBox : public QGroupBox {
   bool frame3D_ = false;
 };
 
-// A picture: drawn at its own size, or squeezed into the control by dropping pixels ("stretch").
-// A JPEG photograph is decoded by the program's own decoder, so `jpegResource` names one.
+// A picture: drawn at its own size, or squeezed into the control ("stretch"). `drawing` names
+// one of the program's painters, `jpegResource` a JPEG photograph for the program's own
+// decoder. Either is made for the device pixels the control covers, once for each ratio it is
+// shown at, so it is sharp on every screen.
 class TImage : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+  Q_PROPERTY(QString drawing READ drawing WRITE setDrawing)
   Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
   Q_PROPERTY(QString jpegResource READ jpegResource WRITE setJpegResource)
 
  public:
   explicit TImage(QWidget* parent = nullptr);
-  QPixmap picture() const { return picture_; }
-  void setPicture(const QPixmap& picture);
+  // The picture as drawn for the control's present ratio.
+  QPixmap picture();
+  QString drawing() const { return drawing_; }
+  void setDrawing(const QString& name);
   bool stretch() const { return stretch_; }
   void setStretch(bool stretch);
   QString jpegResource() const { return jpegResource_; }
   void setJpegResource(const QString& path);
-  // The control is `zoom` times its described size (a window shrunk to fit its screen).
+  // The control is `zoom` times its described size (a window shrunk to fit its screen), its
+  // described origin `phase` window pixels past its rounded one.
   double zoom() const { return zoom_; }
-  void setZoom(double zoom);
+  void setZoom(double zoom, QPointF phase = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QPixmap picture_;
+  void forget();
+
+  QString drawing_;
   bool stretch_ = false;
   QString jpegResource_;
   double zoom_ = 1;
+  QPointF phase_;
+  QPixmap picture_;  // for pictureRatio_ device pixels per window pixel
+  double pictureRatio_ = 0;
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing

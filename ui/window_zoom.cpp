@@ -21,6 +21,7 @@ void zoomControls(QWidget* window, double zoom) {
     else
       font.setPointSizeF(font.pointSizeF() * zoom);
     child->setFont(font);
-    if (auto* image = qobject_cast<TImage*>(child)) image->setZoom(zoom);
+    if (auto* image = qobject_cast<TImage*>(child))
+      image->setZoom(zoom, QPointF(was.left() * zoom, was.top() * zoom) - child->pos());
   }
 }

@@ -378,11 +378,14 @@ class TestPictures : public QObject {
     QTest::addColumn<std::function<QImage(int)>>("paint");
     QTest::newRow("photograph") << std::function<QImage(int)>(pictures::paintPhotograph);
     QTest::newRow("title") << std::function<QImage(int)>(pictures::paintTitle);
-    QTest::newRow("psychrometer") << std::function<QImage(int)>(pictures::paintPsychrometer);
-    QTest::newRow("column") << std::function<QImage(int)>(pictures::paintColumn);
-    QTest::newRow("results header") << std::function<QImage(int)>(pictures::paintResultsHeader);
+    QTest::newRow("psychrometer") << std::function<QImage(int)>(
+        [](int scale) { return pictures::paintPsychrometer(scale); });
+    QTest::newRow("column") << std::function<QImage(int)>(
+        [](int scale) { return pictures::paintColumn(scale); });
+    QTest::newRow("results header") << std::function<QImage(int)>(
+        [](int scale) { return pictures::paintResultsHeader(scale); });
     QTest::newRow("table") << std::function<QImage(int)>(
-        static_cast<QImage (*)(int)>(pictures::paintHumidityTable));
+        [](int scale) { return pictures::paintHumidityTable(scale); });
   }
   void doubleScaleDoublesTheSize() {
     QFETCH(std::function<QImage(int)>, paint);
@@ -401,6 +404,74 @@ class TestPictures : public QObject {
     for (int dx = 0; dx < bigColumn.width(); ++dx)
       QCOMPARE(big.pixel(2 * (kDry.laneLeft - kPsychrometerLeft) + dx, liquid + 1),
                bigColumn.pixel(dx, 0));
+  }
+
+  // ---- At the ratios screens come in ------------------------------------------------------------
+
+  void atRatio_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+    QTest::newRow("shrunk to 0.899") << 0.899;
+  }
+
+  // Left of the short marks only the long ones cross the scale: every one of them lies on whole
+  // device rows, fully dark between fully light rows, all equally thick, and ends just above the
+  // row where the column for its degree begins.
+  void longMarksOnWholeRows_data() { atRatio_data(); }
+  void longMarksOnWholeRows() {
+    QFETCH(double, ratio);
+    const QImage picture = pictures::paintPsychrometer(ratio);
+    QCOMPARE(picture.width(), qRound(248 * ratio));
+    for (const Thermometer& t : {kDry, kWet}) {
+      const int x = int((t.longMarkLeft + 4.5 - kPsychrometerLeft) * ratio);
+      QList<std::pair<int, int>> marks;  // first row, thickness
+      // Down the white scale plate, page rows 184 to 607.
+      for (int y = int((184 - kPsychrometerTop) * ratio) + 2;
+           y < int((608 - kPsychrometerTop) * ratio) - 2; ++y) {
+        const QRgb pixel = picture.pixel(x, y);
+        const bool dark = qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
+        const bool light = qGray(pixel) > 200;
+        if (dark) {
+          if (!marks.isEmpty() && marks.back().first + marks.back().second == y)
+            ++marks.back().second;
+          else
+            marks.append({y, 1});
+        } else {
+          QVERIFY2(light, qPrintable(QString("grey row %1 between the marks").arg(y)));
+        }
+      }
+      QCOMPARE(marks.size(), 25);
+      const int thickness = std::max(1, qRound(ratio));
+      for (int degree = 0; degree <= 24; ++degree) {
+        const auto& mark = marks[24 - degree];
+        QCOMPARE(mark.second, thickness);
+        // The column for this degree stands at page row 219 + 15 * (24 - degree).
+        const int columnTop = 219 + 15 * (24 - degree);
+        QCOMPARE(mark.first + mark.second, qRound((columnTop - kPsychrometerTop) * ratio));
+      }
+    }
+  }
+
+  // The table's rules stay whole and equally thick, so every cell stays a closed box.
+  void tableRulesWhole_data() { atRatio_data(); }
+  void tableRulesWhole() {
+    QFETCH(double, ratio);
+    const QImage table = pictures::paintHumidityTable(ratio);
+    using namespace humidity_table;
+    const int row = int((horizontalRule(5) + 10.5) * ratio);  // through the data rows
+    QList<std::pair<int, int>> runs;
+    for (int x = 0; x < table.width(); ++x) {
+      if (!isBlack(table.pixel(x, row))) continue;
+      if (!runs.isEmpty() && runs.back().first + runs.back().second == x)
+        ++runs.back().second;
+      else
+        runs.append({x, 1});
+    }
+    QCOMPARE(runs.size(), kVerticalRules);
+    for (const auto& run : runs) QCOMPARE(run.second, runs.front().second);
   }
 };
 
