@@ -3,6 +3,7 @@
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
+BENCH_RUNS ?= 8
 
 # qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
 # qt6-wayland: the program runs natively in a Wayland session.
@@ -24,7 +25,7 @@ WAYLAND_PACKAGES := weston qt6-wayland
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
 PACKAGE_DIR ?= build-package
 
-.PHONY: run test test-sanitize screenshots build package deps-build deps-test deps-xorg deps-wayland \
+.PHONY: run test test-sanitize bench screenshots build package deps-build deps-test deps-xorg deps-wayland \
   deps-package clean
 
 run: deps-build build
@@ -43,6 +44,10 @@ test-sanitize: deps-build deps-test deps-xorg deps-wayland
 	  -DHUMIDITY_SANITIZE=address,undefined
 	cmake --build $(SANITIZE_BUILD_DIR) -j$(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The figures against a bare Qt window on a dummy X server; BENCH_RUNS runs of each (default 8).
+bench: deps-build deps-xorg build
+	bench/probe.sh $(BUILD_DIR) $(BENCH_RUNS)
 
 screenshots: deps-build deps-xorg build
 	tests/screenshots.sh $(BUILD_DIR)/app/humidity-lab $(BUILD_DIR)/screenshots
