@@ -22,7 +22,6 @@
 #include "Unit1.h"
 #include "description_widgets.h"
 #include "qt_scheduler.h"
-#include "session_screen_mode.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -34,6 +33,15 @@ class LongestMeasurement final : public exercise::RandomSource {
  public:
   void seedFromClock() override {}
   int below(int n) override { return n - 1; }
+};
+
+// The screen stays as it is: the mode switch is part of the start-up figure, not of these.
+class ScreenAsItIs final : public ScreenMode {
+ public:
+  std::optional<ScreenSize> currentSize() override { return std::nullopt; }
+  std::optional<ScreenSize> SetResolution(std::uint16_t, std::uint16_t) override {
+    return std::nullopt;
+  }
 };
 
 // The program's scheduler, noting when each task actually ran.
@@ -131,10 +139,10 @@ int main(int argc, char* argv[]) {
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 8;
   QApplication application(argc, argv);
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  const std::unique_ptr<ScreenMode> screenMode = makeScreenModeForSession();
+  ScreenAsItIs screenMode;
   RecordingScheduler scheduler;
   LongestMeasurement random;
-  TmainForm window(*screenMode, scheduler, random);
+  TmainForm window(screenMode, scheduler, random);
   window.show();
   waitMs(1500);
   Ui::TmainForm& ui = window.controls();
