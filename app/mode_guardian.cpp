@@ -37,6 +37,9 @@ bool readAll(int fd, void* into, std::size_t size) {
 // the program goes first. Returns the socket, moved to descriptor 3.
 int detach(int socket) {
   prctl(PR_SET_NAME, "humidity-guard");
+  // Handlers copied from the program would run the program's code here.
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (signal != SIGKILL && signal != SIGSTOP) std::signal(signal, SIG_DFL);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2})
     std::signal(signal, SIG_IGN);
   sigset_t none;

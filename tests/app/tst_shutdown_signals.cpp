@@ -66,6 +66,18 @@ class TestShutdownSignals : public QObject {
     std::signal(signal, SIG_DFL);
   }
 
+  // Made before the window, it keeps a signal that comes before there is one.
+  void signalBeforeTheWindowClosesItOnceSet() {
+    ShutdownSignals shutdown;
+    ::raise(SIGTERM);
+    QTest::qWait(50);
+    CountingWindow window;
+    window.show();
+    shutdown.setWindow(&window);
+    QTRY_COMPARE(window.closeEvents, 1);
+    QVERIFY(!window.isVisible());
+  }
+
   // The object is meant to outlive the window, so a late signal must find nothing to close.
   void outlivesWindow() {
     auto window = std::make_unique<CountingWindow>();

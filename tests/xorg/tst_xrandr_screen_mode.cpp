@@ -3,48 +3,15 @@
 // the throwaway server that with_dummy_xorg.sh starts and names in DUMMY_XORG_DISPLAY.
 #include <QtTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-
 #include <cmath>
 
+#include "observed_screen.h"
 #include "xrandr_screen_mode.h"
 
 namespace {
 
 QSize toQSize(std::optional<ScreenSize> size) {
   return size ? QSize(size->width, size->height) : QSize();
-}
-
-// What the server shows, read on a connection of the test's own; it would also hang if the
-// adapter left the server grabbed.
-struct Observed {
-  QSize screen;
-  QSize screenMm;
-  QSize primary;
-};
-
-Observed observe(const QByteArray& displayName) {
-  Observed seen;
-  Display* display = XOpenDisplay(displayName.constData());
-  if (!display) return seen;
-  const int screen = DefaultScreen(display);
-  const Window root = RootWindow(display, screen);
-  seen.screen = {DisplayWidth(display, screen), DisplayHeight(display, screen)};
-  seen.screenMm = {DisplayWidthMM(display, screen), DisplayHeightMM(display, screen)};
-  if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root)) {
-    if (XRROutputInfo* output =
-            XRRGetOutputInfo(display, resources, XRRGetOutputPrimary(display, root))) {
-      if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc)) {
-        seen.primary = QSize(crtc->width, crtc->height);
-        XRRFreeCrtcInfo(crtc);
-      }
-      XRRFreeOutputInfo(output);
-    }
-    XRRFreeScreenResources(resources);
-  }
-  XCloseDisplay(display);
-  return seen;
 }
 
 int countedErrors = 0;
@@ -56,20 +23,22 @@ class TestXRandrScreenMode : public QObject {
   Q_OBJECT
 
   QByteArray display_;
+  QString output_;
   double mmPerPixelX_ = 0;
   double mmPerPixelY_ = 0;
 
   void setStart(QSize size) {
     XRandrScreenMode(display_.constData()).SetResolution(size.width(), size.height());
-    QCOMPARE(observe(display_).primary, size);
+    QCOMPARE(observeScreen(display_).primary, size);
   }
 
  private slots:
   void initTestCase() {
     display_ = qgetenv("DUMMY_XORG_DISPLAY");
     if (display_.isEmpty()) QSKIP("needs the dummy server of with_dummy_xorg.sh");
-    const Observed start = observe(display_);
+    const ObservedScreen start = observeScreen(display_);
     QVERIFY(!start.primary.isEmpty());
+    output_ = start.output;
     mmPerPixelX_ = double(start.screenMm.width()) / start.screen.width();
     mmPerPixelY_ = double(start.screenMm.height()) / start.screen.height();
   }
@@ -100,7 +69,7 @@ class TestXRandrScreenMode : public QObject {
     QCOMPARE(toQSize(mode.SetResolution(wanted.width(), wanted.height())), expected);
     QCOMPARE(toQSize(mode.currentSize()), expected);
 
-    const Observed seen = observe(display_);
+    const ObservedScreen seen = observeScreen(display_);
     QCOMPARE(seen.primary, expected);
     QCOMPARE(seen.screen, expected);
     // The physical size follows the pixels, so the screen keeps its density.
@@ -109,6 +78,31 @@ class TestXRandrScreenMode : public QObject {
             std::abs(seen.screenMm.height() - expected.height() * mmPerPixelY_) <= 1,
         qPrintable(
             QStringLiteral("%1 x %2 mm").arg(seen.screenMm.width()).arg(seen.screenMm.height())));
+  }
+
+  // Asked for the size it started at, the adapter gives back everything of the configuration
+  // before its first switch, not just some mode of that size.
+  void restoresTheSavedConfigurationExactly_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("a refresh rate other than 60 Hz")
+        << QStringLiteral("1920x1080 at 49.93 Hz") << QSize(1920, 1080);
+    QTest::newRow("a screen larger than the mode")
+        << QStringLiteral("1920x1080 on a 2400x1350 screen") << QSize(2400, 1350);
+  }
+  void restoresTheSavedConfigurationExactly() {
+    QFETCH(QString, start);
+    QFETCH(QSize, screen);
+    QVERIFY(setStartConfiguration(output_, start));
+    const ObservedScreen before = observeScreen(display_);
+    QCOMPARE(before.screen, screen);
+
+    XRandrScreenMode mode(display_.constData());
+    QCOMPARE(toQSize(mode.SetResolution(1600, 900)), QSize(1600, 900));
+    QCOMPARE(observeScreen(display_).screen, QSize(1600, 900));
+    QCOMPARE(toQSize(mode.SetResolution(1920, 1080)), QSize(1920, 1080));
+    QCOMPARE(observeScreen(display_).configuration(), before.configuration());
+    QCOMPARE(observeScreen(display_).screen, screen);
   }
 
   void leavesErrorHandlerAsItWas() {
