@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// draw_pictures <output-dir> <font-dir>: draws the title page's photograph into <output-dir> at
-// the build, with the fonts found in <font-dir>, as a JPEG large enough for the densest screens;
-// the window decodes it at the size it needs. The other pictures are drawn at run time, at the
-// screen's own ratio. The same sources give the same bytes every run.
+// draw_pictures <output-dir> <font-dir>: draws the title page's pictures into <output-dir> at the
+// build, with the fonts found in <font-dir>: the photograph as a JPEG large enough for the
+// densest screens, which the window decodes at the size it needs, and the title as PNGs at whole
+// scales. The other pictures are drawn at run time, at the screen's own ratio. The same sources
+// give the same bytes every run.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -42,6 +43,15 @@ int main(int argc, char** argv) {
   if (!writeJpeg(photograph, folder.filePath(QStringLiteral("image1.jpg")), kJpegQuality)) {
     std::fprintf(stderr, "draw_pictures: cannot write image1.jpg into %s\n", argv[1]);
     return 1;
+  }
+  // The title takes too long to draw at start-up, so it ships drawn at each whole scale, as
+  // PNG, which keeps its see-through edges.
+  for (int scale = 1; scale <= pictures::kTitleScales; ++scale) {
+    const QString name = QStringLiteral("title@%1x.png").arg(scale);
+    if (!pictures::paintTitle(scale).save(folder.filePath(name), "PNG")) {
+      std::fprintf(stderr, "draw_pictures: cannot write %s into %s\n", qPrintable(name), argv[1]);
+      return 1;
+    }
   }
   return 0;
 }

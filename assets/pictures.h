@@ -27,6 +27,8 @@ QImage paintPhotograph(int scale = 1);  // Image1, 276 x 176, opaque
 inline constexpr int kPhotographScale = 3;
 QImage paintTitle(int scale = 1);  // Image2, transparent where the page shows
 inline constexpr QSize kTitleSize(434, 33);
+// The title ships drawn at scales 1 up to this.
+inline constexpr int kTitleScales = 3;
 
 // These draw at any ratio, their 1-pixel rules and marks on whole device pixels, every one of a
 // kind equally thick.
@@ -36,8 +38,7 @@ QImage paintResultsHeader(Raster raster = {});  // Image4, 681 x 167, opaque
 QImage paintHumidityTable(Raster raster = {});  // Image5, 686 x 462, opaque
 
 // The picture a window control names in its description ("psychrometer", "column",
-// "resultsHeader", "humidityTable", "title"), drawn for `raster`; null for an unknown name.
-// The title, drawn at whole scales, is drawn at the next one up and smoothed down.
+// "resultsHeader", "humidityTable"), drawn for `raster`; null for an unknown name.
 QImage paintNamed(const QString& name, Raster raster);
 // Its size in window pixels; empty for an unknown name.
 QSize namedSize(const QString& name);

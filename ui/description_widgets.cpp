@@ -2,6 +2,7 @@
 #include "description_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -71,6 +72,11 @@ void TImage::setJpegResource(const QString& path) {
   forget();
 }
 
+void TImage::setScaledResource(const QString& path) {
+  scaledResource_ = path;
+  forget();
+}
+
 void TImage::setZoom(double zoom, QPointF phase) {
   zoom_ = zoom;
   phase_ = phase;
@@ -84,6 +90,12 @@ QPixmap TImage::picture() {
   QImage drawn;
   if (!jpegResource_.isEmpty()) {
     drawn = loadJpegResource(jpegResource_, size() * screenRatio);
+  } else if (!scaledResource_.isEmpty()) {
+    const int scale = std::clamp(int(std::ceil(ratio - 1e-9)), 1, pictures::kTitleScales);
+    drawn = QImage(scaledResource_ + QStringLiteral("@%1x.png").arg(scale));
+    const QSize wanted = size() * screenRatio;
+    if (!drawn.isNull() && drawn.size() != wanted)
+      drawn = drawn.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   } else if (!drawing_.isEmpty()) {
     const QSize natural = pictures::namedSize(drawing_);
     // At the described scale a squeezed picture loses whole pixel columns, as it always has;

@@ -41,13 +41,14 @@ class TGroupBox : public QGroupBox {
 
 // A picture: drawn at its own size, or squeezed into the control ("stretch"). `drawing` names
 // one of the program's painters, `jpegResource` a JPEG photograph for the program's own
-// decoder. Either is made for the device pixels the control covers, once for each ratio it is
-// shown at, so it is sharp on every screen.
+// decoder, `scaledResource` a picture shipped at whole scales. Either is made for the device pixels
+// the control covers, once for each ratio it is shown at, so it is sharp on every screen.
 class TImage : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString drawing READ drawing WRITE setDrawing)
   Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
   Q_PROPERTY(QString jpegResource READ jpegResource WRITE setJpegResource)
+  Q_PROPERTY(QString scaledResource READ scaledResource WRITE setScaledResource)
 
  public:
   explicit TImage(QWidget* parent = nullptr);
@@ -59,6 +60,10 @@ class TImage : public QWidget {
   void setStretch(bool stretch);
   QString jpegResource() const { return jpegResource_; }
   void setJpegResource(const QString& path);
+  // Names pictures shipped at whole scales, PATH@1x.png, PATH@2x.png, ...: the one at the next
+  // scale up is smoothed down to the ratio.
+  QString scaledResource() const { return scaledResource_; }
+  void setScaledResource(const QString& path);
   // The control is `zoom` times its described size (a window shrunk to fit its screen), its
   // described origin `phase` window pixels past its rounded one.
   double zoom() const { return zoom_; }
@@ -73,6 +78,7 @@ class TImage : public QWidget {
   QString drawing_;
   bool stretch_ = false;
   QString jpegResource_;
+  QString scaledResource_;
   double zoom_ = 1;
   QPointF phase_;
   QPixmap picture_;  // for pictureRatio_ device pixels per window pixel

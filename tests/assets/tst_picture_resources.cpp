@@ -34,6 +34,26 @@ class TestPictureResources : public QObject {
     QCOMPARE(picture.size(), wanted.isEmpty() ? QSize(828, 528) : wanted);
   }
 
+  // The title ships at each whole scale exactly as painted, its see-through edges included.
+  void titleShipsLossless_data() {
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1") << 1 << QSize(434, 33);
+    QTest::newRow("2") << 2 << QSize(868, 66);
+    QTest::newRow("3") << 3 << QSize(1302, 99);
+  }
+  void titleShipsLossless() {
+    QFETCH(int, scale);
+    QFETCH(QSize, size);
+    QImage shipped(QStringLiteral(":/pictures/title@%1x.png").arg(scale));
+    shipped.setDevicePixelRatio(1);  // Qt reads the ratio from the "@2x" in the name
+    QCOMPARE(shipped.size(), size);
+    QVERIFY(shipped.hasAlphaChannel());
+    const QImage painted = pictures::paintTitle(scale);
+    QCOMPARE(shipped.convertToFormat(QImage::Format_ARGB32),
+             painted.convertToFormat(QImage::Format_ARGB32));
+  }
+
   // The listed files are in the resources and are the regular and the bold Liberation Sans the
   // texts are set in (read from the files themselves: the machine may have the face installed).
   void fontsRegister() {
