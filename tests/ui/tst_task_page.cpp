@@ -55,6 +55,8 @@ class TaskPageTest : public QObject {
   void dryFieldKeyFilter();
   void contextMenuIsRussian_data();
   void contextMenuIsRussian();
+  void fiveCharactersInEveryField_data();
+  void fiveCharactersInEveryField();
   void typedLengthLimit_data();
   void typedLengthLimit();
   void errorTextCanBeEditedAway();
@@ -257,6 +259,26 @@ void TaskPageTest::contextMenuIsRussian() {
   for (const QAction* action : menu->actions()) shown << action->text();
   menu->close();
   QCOMPARE(shown, entries);
+}
+
+void TaskPageTest::fiveCharactersInEveryField_data() {
+  QTest::addColumn<QString>("field");
+  for (const char* field : {"Edit_t1", "Edit_t2", "Edit_razn", "Edit_vlaz"})
+    QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+void TaskPageTest::fiveCharactersInEveryField() {
+  QFETCH(QString, field);
+  TaskPage f;
+  f.measure(20, 2);
+  auto* edit = f.window->findChild<TAnswerEdit*>(field);
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("1234567"));
+  QCOMPARE(edit->text(), QStringLiteral("12345"));
+  edit->clear();
+  QApplication::clipboard()->setText(QStringLiteral("7654321"));
+  edit->paste();
+  QCOMPARE(edit->text(), QStringLiteral("76543"));
 }
 
 void TaskPageTest::typedLengthLimit_data() {
