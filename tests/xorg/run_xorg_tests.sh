@@ -256,9 +256,13 @@ check wide-screen lost-connection
 check 60Hz second-start
 check 50Hz first-ends-first
 
+wm_has_ended() { ! kill -0 "$wm_pid" 2>/dev/null; }
+
+# A window manager still starting up may not heed TERM yet; it gets 5 s before KILL.
 stop_wm() {
   [ -n "$wm_pid" ] || return 0
   kill -TERM "$wm_pid" 2>/dev/null
+  dummy_xorg_wait_until 5 wm_has_ended || kill -KILL "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
   wm_pid=""
 }
