@@ -86,7 +86,12 @@ void TImage::setZoom(double zoom, QPointF phase) {
 QPixmap TImage::picture() {
   const double screenRatio = devicePixelRatioF();
   const double ratio = screenRatio * zoom_;
-  if (pictureRatio_ == ratio) return picture_;
+  // Qt puts the picture's first pixel on the device pixel nearest to where the control begins;
+  // the painters need to know how far the described origin lies past it.
+  const QPoint at = mapTo(window(), QPoint());
+  const QPointF placed(qRound(at.x() * screenRatio), qRound(at.y() * screenRatio));
+  const QPointF phase = (QPointF(at) + phase_) * screenRatio - placed;
+  if (pictureRatio_ == ratio && picturePhase_ == phase) return picture_;
   QImage drawn;
   if (!jpegResource_.isEmpty()) {
     drawn = loadJpegResource(jpegResource_, size() * screenRatio);
@@ -102,11 +107,12 @@ QPixmap TImage::picture() {
     // at any other it is drawn narrower, so that its rules stay whole.
     const bool drawnNarrower = stretch_ && ratio != 1 && natural.width() > 0;
     const double squeeze = drawnNarrower ? double(width()) / zoom_ / natural.width() : 1;
-    drawn = pictures::paintNamed(drawing_, pictures::Raster(ratio, phase_ * screenRatio, squeeze));
+    drawn = pictures::paintNamed(drawing_, pictures::Raster(ratio, phase, squeeze));
   }
   picture_ = QPixmap::fromImage(drawn);
   picture_.setDevicePixelRatio(screenRatio);
   pictureRatio_ = ratio;
+  picturePhase_ = phase;
   return picture_;
 }
 

@@ -83,6 +83,7 @@ class TImage : public QWidget {
   QPointF phase_;
   QPixmap picture_;  // for pictureRatio_ device pixels per window pixel
   double pictureRatio_ = 0;
+  QPointF picturePhase_;  // in device pixels
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing
