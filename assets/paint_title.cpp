@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The title page's heading: bevelled blue lettering with a white halo and a soft grey shadow.
-// The picture ends up as a GIF with one see-through colour, so every pixel is either fully
-// opaque or fully clear; the soft edges are blended against the page's white instead of alpha.
+// Every pixel is either fully opaque or fully clear, as the title has always been shown; the
+// soft edges are blended against the page's white instead of alpha.
 #include "embedded_fonts.h"
 #include "painter_support.h"
 #include "pictures.h"

@@ -108,7 +108,7 @@ class TitlePicturesTest : public QObject {
     QCOMPARE(title_.size(), QSize(434, 33));
     for (const QPoint corner : {QPoint(0, 0), QPoint(433, 0), QPoint(0, 32), QPoint(433, 32)})
       QCOMPARE(qAlpha(title_.pixel(corner)), 0);
-    // The GIF keeps one see-through colour, so partial alpha would be lost.
+    // Fully clear or fully opaque, as the title has always been shown.
     for (int y = 0; y < title_.height(); ++y)
       for (int x = 0; x < title_.width(); ++x) {
         const int alpha = qAlpha(title_.pixel(x, y));
