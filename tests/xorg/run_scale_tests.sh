@@ -18,6 +18,7 @@ app_pid=""
 app_log=$(mktemp) || exit 1
 cleanup() {
   stop_app
+  stop_wm
   rm -f "$app_log"
   dummy_xorg_stop
 }
@@ -41,10 +42,17 @@ screen_size() { xrandr --current | sed -n 's/^Screen 0:.* current \([0-9]*\) x \
 shows() { [ "$(screen_size)" = "$1" ]; }
 app_has_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
-# Window geometry in device pixels: sets win_x, win_y, win_w, win_h.
+# The client area in root-window device pixels (win_x, win_y, win_w, win_h) and the frame a
+# window manager put round it (frame_left, frame_right, frame_top, frame_bottom).
 window_geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/win_\1=/p')"
-  win_x=$win_X win_y=$win_Y win_w=$win_WIDTH win_h=$win_HEIGHT
+  local info extents
+  info=$(xwininfo -id "$1")
+  win_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  win_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  win_w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  win_h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ',')
+  read -r frame_left frame_right frame_top frame_bottom <<<"${extents:-0 0 0 0}"
 }
 
 # device X Y: a described client point in root-window device pixels, at the window's ratio.
@@ -64,25 +72,48 @@ colour_at() {
 shows_card() { [ "$(colour_at "${card_point[@]}")" = "$card_colour" ]; }
 hides_card() { ! shows_card; }
 
-# try_case LAYOUT START RUNNING [VAR=VALUE...]: sets problem on a fault.
+wm_pid=""
+wm_is_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = "; }
+stop_wm() {
+  [ -n "$wm_pid" ] || return 0
+  kill -TERM "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=""
+}
+
+# try_case LAYOUT START RUNNING [VAR=VALUE...]: sets problem on a fault. $WM, if set, names a
+# window manager to run first; $XFT_DPI an Xft.dpi resource to set.
 try_case() {
   local layout=$1 start=$2 running=$3 window status screen_w screen_h
   shift 3
   dummy_xorg_start "$layout" || { problem="no server"; return; }
   if [ -n "${XFT_DPI:-}" ]; then echo "Xft.dpi: $XFT_DPI" | xrdb -merge; fi
   shows "$start" || { problem="the server started at $(screen_size), not $start"; return; }
+  if [ -n "${WM:-}" ]; then
+    command -v "$WM" >/dev/null || { problem="$WM is not installed"; return; }
+    "$WM" >/dev/null 2>&1 &
+    wm_pid=$!
+    dummy_xorg_wait_until 20 wm_is_running || { problem="$WM did not start"; return; }
+  fi
 
   env "$@" "$app" >"$app_log" 2>&1 &
   app_pid=$!
   window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return; }
   dummy_xorg_wait_until 20 shows "$running" ||
     { problem="shows $(screen_size) while running, not $running"; return; }
+  if [ -n "${WM:-}" ]; then
+    dummy_xorg_wait_until 20 has_frame "$window" || { problem="$WM put no frame round it"; return; }
+  fi
   sleep 0.5
   window_geometry "$window"
-  echo "     window: ${win_w}x${win_h} at ${win_x},${win_y} on $(screen_size)"
+  echo "     window: ${win_w}x${win_h} at ${win_x},${win_y}, frame" \
+    "$frame_left $frame_right $frame_top $frame_bottom, on $(screen_size)"
   IFS=x read -r screen_w screen_h <<<"$(screen_size)"
-  [ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] && [ $((win_x + win_w)) -le "$screen_w" ] &&
-    [ $((win_y + win_h)) -le "$screen_h" ] || { problem="the window is not wholly on the screen"; return; }
+  [ $((win_x - frame_left)) -ge 0 ] && [ $((win_y - frame_top)) -ge 0 ] &&
+    [ $((win_x + win_w + frame_right)) -le "$screen_w" ] &&
+    [ $((win_y + win_h + frame_bottom)) -le "$screen_h" ] ||
+    { problem="the window and its frame are not wholly on the screen"; return; }
 
   click_at $(window_position Btn_exp1)
   dummy_xorg_wait_until 10 shows_card ||
@@ -106,6 +137,7 @@ check_case() {
   problem=""
   try_case "$@"
   stop_app
+  stop_wm
   if [ -z "$problem" ]; then
     echo "PASS: $name"
     passed=$((passed + 1))
@@ -123,6 +155,10 @@ XFT_DPI=192 check_case "ratio 2 from Xft.dpi" HiDPI 3840x2160 3200x1800
 check_case "ratio 1.5, no mode for it" HiDPI 3840x2160 3840x2160 QT_SCALE_FACTOR=1.5
 check_case "largest mode 1366x768" Small1366 1366x768 1366x768
 check_case "only 1024x768" Small1024 1024x768 1024x768
+# Window managers frame the window at the screen's own ratio; the frame must fit too.
+WM=openbox check_case "1366x768 under openbox" Small1366 1366x768 1366x768
+WM=xfwm4 check_case "1024x768 under xfwm4" Small1024 1024x768 1024x768
+WM=openbox check_case "ratio 2 under openbox" HiDPI 3840x2160 3200x1800 QT_SCALE_FACTOR=2
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
