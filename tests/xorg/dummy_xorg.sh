@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that need a throwaway X server; bash only.
 #
-# dummy_xorg_start [LAYOUT] starts a monitorless Xorg (dummy video driver, tests/xorg/dummy.conf,
-# its default layout or the one named) on the first free display from :40 up and points DISPLAY
-# and XAUTHORITY at it; dummy_xorg_stop stops it and removes its files. Call dummy_xorg_start in
+# dummy_xorg_start [LAYOUT [SERVER-OPTION...]] starts a monitorless Xorg (dummy video driver,
+# tests/xorg/dummy.conf, its default layout or the one named, "" for the default) on the first
+# free display from :40 up and points DISPLAY and XAUTHORITY at it; dummy_xorg_stop stops it and removes its files. Call dummy_xorg_start in
 # the script's own shell, not in $(...), and call dummy_xorg_stop from an EXIT trap.
 #
 # Also helpers for driving a program on that server: dummy_xorg_wait_until, dummy_xorg_window.
@@ -24,6 +24,7 @@ dummy_xorg_dir=""
 dummy_xorg_start() {
   local layout=()
   [ -n "${1:-}" ] && layout=(-layout "$1")
+  [ $# -gt 0 ] && shift
   if ! command -v Xorg >/dev/null || [ ! -e "$DUMMY_XORG_DRIVER" ]; then
     echo "dummy_xorg: needs Xorg and its dummy driver" \
       "(Debian: xserver-xorg-core xserver-xorg-video-dummy)" >&2
@@ -39,7 +40,7 @@ dummy_xorg_start() {
     : >"$auth"
     xauth -q -f "$auth" add ":$number" . "$cookie" || return 1
     # -sharevts: as root, Xorg would otherwise claim and switch to a virtual terminal.
-    Xorg ":$number" -config "$DUMMY_XORG_CONFIG" -configdir "$dummy_xorg_dir/conf.d" "${layout[@]}" \
+    Xorg ":$number" -config "$DUMMY_XORG_CONFIG" -configdir "$dummy_xorg_dir/conf.d" "${layout[@]}" "$@" \
       -auth "$auth" -noreset -nolisten tcp -sharevts -novtswitch \
       -logfile "$dummy_xorg_dir/Xorg.log" </dev/null >"$dummy_xorg_dir/Xorg.out" 2>&1 &
     dummy_xorg_pid=$!
@@ -57,13 +58,14 @@ dummy_xorg_start() {
   return 1
 }
 
-# Ready when our own process holds the display's lock and answers a RandR query.
+# Ready when our own process holds the display's lock and answers a query; its extensions, RandR
+# among them, are all set up by then.
 dummy_xorg_wait_ready() {
   local number=$1 auth=$2 tries
   for tries in $(seq 100); do
     kill -0 "$dummy_xorg_pid" 2>/dev/null || return 1
     if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$dummy_xorg_pid" ] &&
-      XAUTHORITY="$auth" xrandr -display ":$number" --current >/dev/null 2>&1; then
+      XAUTHORITY="$auth" xdpyinfo -display ":$number" >/dev/null 2>&1; then
       return 0
     fi
     sleep 0.1

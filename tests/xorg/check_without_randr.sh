@@ -1,0 +1,66 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Usage: check_without_randr.sh HUMIDITY_LAB
+# On an X server without the RandR extension the program runs in the mode it finds, lets its
+# guardian go at once, and ends cleanly on SIGTERM (in a sanitizer build: with no leak report).
+set -u
+. "$(dirname "$0")/dummy_xorg.sh"
+
+app=${1:-}
+[ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
+
+app_pid=""
+app_log=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$app_log" ] && rm -f "$app_log"
+  dummy_xorg_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+dummy_xorg_start "" -extension RANDR || exit 1
+app_log=$(mktemp) || exit 1
+
+failed=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "PASS: $name"
+  else
+    echo "FAIL: $name"
+    failed=$((failed + 1))
+  fi
+}
+
+guardians() {
+  local pid
+  for pid in $(pgrep -x humidity-guard); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+no_guardian() { [ -z "$(guardians)" ]; }
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+no_randr() { ! xdpyinfo -queryExtensions | grep -q RANDR; }
+shown() { dummy_xorg_window "$app_pid" >/dev/null; }
+
+check "the server has no RandR" no_randr
+"$app" >"$app_log" 2>&1 &
+app_pid=$!
+check "shows its window" shown
+check "no guardian waits with nothing to restore" dummy_xorg_wait_until 5 no_guardian
+kill -TERM "$app_pid"
+if dummy_xorg_wait_until 20 ended; then
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  check "ends with status 0 on SIGTERM" test "$status" -eq 0
+else
+  check "ends on SIGTERM" false
+fi
+
+[ "$failed" -eq 0 ] || sed 's/^/    program: /' "$app_log" | head -n 40
+echo "$((4 - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
