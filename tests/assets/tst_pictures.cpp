@@ -473,6 +473,72 @@ class TestPictures : public QObject {
     QCOMPARE(runs.size(), kVerticalRules);
     for (const auto& run : runs) QCOMPARE(run.second, runs.front().second);
   }
+
+  // The header's rules lie on the device pixels their lines cover: full-height columns and
+  // full-width rows of black, one per line, equally thick, each ending where its line ends.
+  void headerRulesAtRatio_data() { atRatio_data(); }
+  void headerRulesAtRatio() {
+    QFETCH(double, ratio);
+    using namespace results_header;
+    const QImage header = pictures::paintResultsHeader(ratio);
+    auto runs = [&](bool vertical) {
+      QList<std::pair<int, int>> found;  // first pixel, thickness
+      const int across = vertical ? header.width() : header.height();
+      const int along = vertical ? header.height() : header.width();
+      for (int i = 0; i < across; ++i) {
+        bool black = true;
+        for (int j = 0; j < along && black; ++j)
+          black = isBlack(vertical ? header.pixel(i, j) : header.pixel(j, i));
+        if (!black) continue;
+        if (!found.isEmpty() && found.back().first + found.back().second == i)
+          ++found.back().second;
+        else
+          found.append({i, 1});
+      }
+      return found;
+    };
+    const int thickness = std::max(1, qRound(ratio));
+    const auto columns = runs(true), rows = runs(false);
+    QCOMPARE(columns.size(), int(kVerticalLines.size()));
+    QCOMPARE(rows.size(), int(kHorizontalLines.size()));
+    for (std::size_t i = 0; i < kVerticalLines.size(); ++i) {
+      QCOMPARE(columns[int(i)].second, thickness);
+      QCOMPARE(columns[int(i)].first + thickness, qRound((kVerticalLines[i] + 1 - kLeft) * ratio));
+    }
+    for (std::size_t i = 0; i < kHorizontalLines.size(); ++i) {
+      QCOMPARE(rows[int(i)].second, thickness);
+      QCOMPARE(rows[int(i)].first + thickness, qRound((kHorizontalLines[i] + 1 - kTop) * ratio));
+    }
+  }
+
+  // Every text of the table is drawn inside its cell, clear of the rules, and the whole-degree
+  // cells hold their values at a readable size.
+  void tableTextsFitAtRatio_data() { atRatio_data(); }
+  void tableTextsFitAtRatio() {
+    QFETCH(double, ratio);
+    QList<pictures::DrawnText> drawn;
+    const QImage table = pictures::paintHumidityTable(ratio, &drawn);
+    QVERIFY(!drawn.isEmpty());
+    const int rule = std::max(1, qRound(ratio));
+    for (const pictures::DrawnText& text : drawn) {
+      const QRect box(QPoint(qRound(text.box.left() * ratio), qRound(text.box.top() * ratio)),
+                      QPoint(qRound((text.box.right() + 1) * ratio) - 1,
+                             qRound((text.box.bottom() + 1) * ratio) - 1));
+      // A rule may reach a pixel into the rounded box; the text keeps clear of that too.
+      const QRect inner = box.adjusted(rule, rule, -rule, -rule);
+      const QRect inked = ink(table, inner);
+      QVERIFY2(!inked.isEmpty(), qPrintable(text.text));
+      QVERIFY2(inner.adjusted(1, 1, -1, -1).contains(inked), qPrintable(text.text));
+    }
+    for (int row = 0; row < humidity_table::kDataRows; ++row)
+      for (int column : {1, 3, 5, 7, 9}) {  // "1,0" ... "5,0"
+        const QRect cell = humidity_table::dataCell(row, column);
+        const QRect box(QPoint(qRound(cell.left() * ratio), qRound(cell.top() * ratio)),
+                        QPoint(qRound((cell.right() + 1) * ratio) - 1,
+                               qRound((cell.bottom() + 1) * ratio) - 1));
+        QVERIFY(ink(table, box.adjusted(rule, rule, -rule, -rule)).height() >= 15 * ratio);
+      }
+  }
 };
 
 QTEST_MAIN(TestPictures)
