@@ -96,6 +96,10 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedSize(size());
 
+  // The columns' pictures are opaque: a step moves what is already drawn and repaints only the
+  // strip it uncovers, not the whole column over the page and the psychrometer.
+  ui->Img_t1->setAttribute(Qt::WA_OpaquePaintEvent);
+  ui->Img_t2->setAttribute(Qt::WA_OpaquePaintEvent);
   fields_ = {ui->Edit_t1, ui->Edit_t2, ui->Edit_razn, ui->Edit_vlaz};
   arrowOrder_ = {ui->GB0,       ui->Btn_tit, ui->Btn_teor, ui->Btn_exp1, ui->Btn_vopr,
                  ui->Btn_close, ui->GB1,     ui->GB3,      ui->GB2};

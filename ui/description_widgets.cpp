@@ -20,13 +20,19 @@ void TGroupBox::setFrame3D(bool on) {
 }
 
 QRect TGroupBox::captionRect() const {
-  const QFontMetrics metrics(font());
-  return QRect(8, 0, metrics.horizontalAdvance(title()), metrics.height());
+  if (caption_.isNull() || captionTitle_ != title() || captionFont_ != font()) {
+    const QFontMetrics metrics(font());
+    captionTitle_ = title();
+    captionFont_ = font();
+    caption_ = QRect(8, 0, metrics.horizontalAdvance(title()), metrics.height());
+  }
+  return caption_;
 }
 
-void TGroupBox::paintEvent(QPaintEvent*) {
+void TGroupBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const int frameTop = QFontMetrics(font()).height() / 2 - 1;
+  const QRect caption = captionRect();
+  const int frameTop = caption.height() / 2 - 1;
   const QRect frame(0, frameTop, width(), height() - frameTop);
   auto outline = [&painter](QRect box, QColor topLeft, QColor bottomRight) {
     painter.fillRect(box.left(), box.top(), box.width(), 1, topLeft);
@@ -41,8 +47,7 @@ void TGroupBox::paintEvent(QPaintEvent*) {
   } else {
     outline(frame, kShadow, kShadow);
   }
-  if (title().isEmpty()) return;
-  const QRect caption = captionRect();
+  if (title().isEmpty() || !event->rect().intersects(caption)) return;
   painter.fillRect(caption, palette().color(backgroundRole()));
   painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,11 @@ class TGroupBox : public QGroupBox {
 
  private:
   bool frame3D_ = false;
+  // The caption's place, shaped once for each title and font: every column step repaints a strip
+  // of the task page, and shaping the caption cost more than the rest of that repaint.
+  mutable QString captionTitle_;
+  mutable QFont captionFont_;
+  mutable QRect caption_;
 };
 
 // A picture: drawn at its own size, or squeezed into the control ("stretch"). `drawing` names
