@@ -14,6 +14,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace {
 
 const QByteArray kShow = QByteArrayLiteral("show\n");
@@ -82,7 +84,11 @@ SingleInstance::SingleInstance(const QString& path) {
       return;
     }
     // The running program is ending or not listening yet.
-    if (deadline.hasExpired()) return;
+    if (deadline.hasExpired()) {
+      std::fprintf(stderr, "%s: already running on this display, but it does not answer\n",
+                   qPrintable(QCoreApplication::applicationName()));
+      return;
+    }
     QThread::msleep(50);
   }
 }

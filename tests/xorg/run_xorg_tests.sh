@@ -152,7 +152,7 @@ try_ending() {
   case $ending in
     button) click Btn_close; expected_status=0 ;;
     TERM | INT | HUP) kill -s "$ending" "$app_pid"; expected_status=0 ;;
-    QUIT | SEGV | KILL) kill -s "$ending" "$app_pid" ;;
+    QUIT | SEGV | USR1 | KILL) kill -s "$ending" "$app_pid" ;;
     KILL-process-group) kill -KILL -- "-$app_pid" ;;
     KILL-measuring)
       click Btn_exp1
@@ -251,6 +251,7 @@ check 60Hz KILL-measuring
 check 50Hz KILL-prompting
 check wide-screen KILL-process-group
 check 60Hz QUIT
+check wide-screen USR1
 check 50Hz SEGV
 check wide-screen lost-connection
 check 60Hz second-start
