@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QResource>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -13,6 +14,16 @@
 namespace description {
 
 namespace {
+
+// Registers one embedded font. One stored uncompressed in the program is handed over where it
+// lies, so neither Qt nor FreeType keeps a copy of it on the heap.
+int addEmbeddedFont(const QString& path) {
+  const QResource resource(path);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+    return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+  return QFontDatabase::addApplicationFont(path);
+}
 
 const QStringList kDescribedFaces = {"Arial", "Arial Unicode MS", "MS Sans Serif"};
 
@@ -49,7 +60,7 @@ QString embeddedFamily() {
     QString name;
     const QDir folder(QString::fromLatin1(embedded_fonts::kResourceFolder));
     for (const char* file : embedded_fonts::kFiles) {
-      const int id = QFontDatabase::addApplicationFont(folder.filePath(QString::fromLatin1(file)));
+      const int id = addEmbeddedFont(folder.filePath(QString::fromLatin1(file)));
       const QStringList families = QFontDatabase::applicationFontFamilies(id);
       if (name.isEmpty() && !families.isEmpty()) name = families.first();
     }
