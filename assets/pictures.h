@@ -33,7 +33,7 @@ inline constexpr int kTitleScales = 3;
 // These draw at any ratio, their 1-pixel rules and marks on whole device pixels, every one of a
 // kind equally thick.
 QImage paintPsychrometer(Raster raster = {});   // Image3, 248 x 752, opaque below its top 4 rows
-QImage paintColumn(Raster raster = {});         // Img_t1 / Img_t2, 18 x 210, opaque
+QImage paintColumn(Raster raster = {});         // Img_t1 / Img_t2, 18 x 210, opaque at phase 0
 QImage paintResultsHeader(Raster raster = {});  // Image4, 681 x 167, opaque
 QImage paintHumidityTable(Raster raster = {});  // Image5, 686 x 462, opaque
 
