@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -220,8 +221,8 @@ bool TmainForm::Edit_t1KeyPress(char32_t& Key) {
 
 void TmainForm::showExperiment() {
   const exercise::ControlStates shown = experiment_.controls();
-  ui->Img_t1->move(ui->Img_t1->x(), zoomed(experiment_.dryTop(), zoom_));
-  ui->Img_t2->move(ui->Img_t2->x(), zoomed(experiment_.wetTop(), zoom_));
+  placeColumn(ui->Img_t1, experiment_.dryTop());
+  placeColumn(ui->Img_t2, experiment_.wetTop());
   ui->Lbl_rez->setVisible(shown.promptShown);
   setFieldsEnabled(shown.fieldsEnabled);
   ui->Btn_izm->setEnabled(shown.izmEnabled);
@@ -234,6 +235,17 @@ void TmainForm::showExperiment() {
     closeRequested_ = false;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
+}
+
+void TmainForm::placeColumn(TImage* column, int top) {
+  if (zoom_ == 1) return column->move(column->x(), top);
+  // A shrunk place falls between whole pixels. The control starts at or before it and its
+  // picture is drawn that fraction further on, so the liquid begins exactly under its mark and
+  // in line with the liquid drawn below it.
+  const double left = column->x() + column->zoomPhase().x();  // unchanged by earlier moves
+  const QPoint placed(int(std::floor(left + 1e-9)), zoomedDown(top, zoom_));
+  column->move(placed);
+  column->setZoom(zoom_, QPointF(left - placed.x(), top * zoom_ - placed.y()));
 }
 
 void TmainForm::setFieldsEnabled(bool enabled) {

@@ -14,6 +14,7 @@ namespace Ui {
 class TmainForm;
 }
 class TAnswerEdit;
+class TImage;
 class LabAccessibility;
 class QGroupBox;
 
@@ -72,6 +73,7 @@ class TmainForm : public QWidget {
  private:
   void showPage(QGroupBox* page);
   void showExperiment();
+  void placeColumn(TImage* column, int top);
   void setFieldsEnabled(bool enabled);
   bool handleNavigationKey(QWidget* focused, QKeyEvent* key);
   bool handleDryFieldKey(QKeyEvent* key);

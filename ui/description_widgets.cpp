@@ -85,7 +85,7 @@ void TImage::setScaledResource(const QString& path) {
 void TImage::setZoom(double zoom, QPointF phase) {
   zoom_ = zoom;
   phase_ = phase;
-  forget();
+  update();  // picture() draws anew if that changed anything
 }
 
 QPixmap TImage::picture() {

@@ -73,6 +73,7 @@ class TImage : public QWidget {
   // The control is `zoom` times its described size (a window shrunk to fit its screen), its
   // described origin `phase` window pixels past its rounded one.
   double zoom() const { return zoom_; }
+  QPointF zoomPhase() const { return phase_; }
   void setZoom(double zoom, QPointF phase = {});
 
  protected:

@@ -7,6 +7,7 @@
 #include "description_widgets.h"
 
 int zoomed(int pixels, double zoom) { return int(std::lround(pixels * zoom)); }
+int zoomedDown(int pixels, double zoom) { return int(std::floor(pixels * zoom + 1e-9)); }
 
 void zoomControls(QWidget* window, double zoom) {
   for (QWidget* child : window->findChildren<QWidget*>()) {

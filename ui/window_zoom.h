@@ -9,5 +9,6 @@ class QWidget;
 // shrunk here, in its own pixels, rather than by lowering the ratio.
 void zoomControls(QWidget* window, double zoom);
 
-// A length or position of the window's description once zoomed.
+// A length or position of the window's description once zoomed: rounded, or rounded down.
 int zoomed(int pixels, double zoom);
+int zoomedDown(int pixels, double zoom);
