@@ -97,10 +97,6 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFixedSize(size());
 
-  // The columns' pictures are opaque: a step moves what is already drawn and repaints only the
-  // strip it uncovers, not the whole column over the page and the psychrometer.
-  ui->Img_t1->setAttribute(Qt::WA_OpaquePaintEvent);
-  ui->Img_t2->setAttribute(Qt::WA_OpaquePaintEvent);
   fields_ = {ui->Edit_t1, ui->Edit_t2, ui->Edit_razn, ui->Edit_vlaz};
   arrowOrder_ = {ui->GB0,       ui->Btn_tit, ui->Btn_teor, ui->Btn_exp1, ui->Btn_vopr,
                  ui->Btn_close, ui->GB1,     ui->GB3,      ui->GB2};
@@ -238,6 +234,11 @@ void TmainForm::showExperiment() {
 }
 
 void TmainForm::placeColumn(TImage* column, int top) {
+  // Drawn on whole device pixels the column's picture covers its control: a step then moves what
+  // is already drawn and repaints only the strip it uncovers. Shifted by a fraction it is partly
+  // see-through and the page behind it must be painted again.
+  const double ratio = devicePixelRatioF();
+  column->setAttribute(Qt::WA_OpaquePaintEvent, zoom_ == 1 && ratio == std::floor(ratio));
   if (zoom_ == 1) return column->move(column->x(), top);
   // A shrunk place falls between whole pixels. The control starts at or before it and its
   // picture is drawn that fraction further on, so the liquid begins exactly under its mark and
