@@ -267,6 +267,10 @@ void FuzzTest::typeKey(std::string& what) {
       {Qt::Key_Period, Qt::NoModifier, "."},
       {Qt::Key_Comma, Qt::NoModifier, ","},
       {Qt::Key_F4, Qt::AltModifier, ""},
+      // The speed buttons' keys: "измерить", "проверить", "завершить".
+      {Qt::Key_F5, Qt::NoModifier, ""},
+      {Qt::Key_F6, Qt::NoModifier, ""},
+      {Qt::Key_F7, Qt::NoModifier, ""},
   };
   QWidget* focused = QApplication::focusWidget();
   if (!focused) focused = f_->window.get();
