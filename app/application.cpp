@@ -2,6 +2,8 @@
 #include "application.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +56,12 @@ HumidityLabApplication::HumidityLabApplication(int& argc, char** argv) : QApplic
   setOrganizationDomain(QStringLiteral(HUMIDITY_LAB_DOMAIN));
   // Matches the installed desktop entry, so that docks and Wayland compositors find its icon.
   setDesktopFileName(QStringLiteral(HUMIDITY_LAB_APP_ID));
+  // The PNGs the build drew for installation: decoding them is cheaper than painting each size,
+  // and naming the format keeps Qt from loading every image plugin to guess it.
   QIcon icon;
-  for (const int side : assets::kIconSizes)
-    icon.addPixmap(QPixmap::fromImage(assets::paintIcon(side)));
+  for (const int side : assets::kIconSizes) {
+    const QString path = QStringLiteral(":/icons/%1x%1/apps/" HUMIDITY_LAB_APP_ID ".png").arg(side);
+    icon.addPixmap(QPixmap::fromImage(QImage(path, "PNG")));
+  }
   setWindowIcon(icon);
 }

@@ -9,8 +9,8 @@ class QPainter;
 
 namespace assets {
 
-// The hicolor sizes the icon is installed and offered to the window system in.
-inline constexpr std::array kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+// The hicolor sizes the icon is installed and offered to the window system in (the build's list).
+inline constexpr std::array kIconSizes = {HUMIDITY_ICON_SIDES};
 
 // The application icon, a small psychrometer: a dry and a wet thermometer on a board, the wet
 // one's wick hanging in a cup of water. Drawn into the square 0, 0, side, side of the painter.

@@ -102,7 +102,7 @@ QPixmap TImage::picture() {
     drawn = loadJpegResource(jpegResource_, size() * screenRatio);
   } else if (!scaledResource_.isEmpty()) {
     const int scale = std::clamp(int(std::ceil(ratio - 1e-9)), 1, pictures::kTitleScales);
-    drawn = QImage(scaledResource_ + QStringLiteral("@%1x.png").arg(scale));
+    drawn = QImage(scaledResource_ + QStringLiteral("@%1x.png").arg(scale), "PNG");
     const QSize wanted = size() * screenRatio;
     if (!drawn.isNull() && drawn.size() != wanted)
       drawn = drawn.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
