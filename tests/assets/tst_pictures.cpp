@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 #include "humidity_table_geometry.h"
 #include "painter_support.h"
@@ -64,6 +66,34 @@ QList<QPair<int, int>> blackColumnRuns(const QImage& picture, int top, int botto
   return runs;
 }
 
+bool inLane(int x, int laneLeft, int laneRight) { return x >= laneLeft && x <= laneRight; }
+
+// The ratios screens come in: the described one, fractional ones, double, and a window shrunk
+// for a 1366 x 768 desktop.
+const QList<std::pair<const char*, double>> kRatios = {
+    {"1", 1.0}, {"1.25", 1.25}, {"1.5", 1.5}, {"2", 2.0}, {"0.899", 0.899}};
+
+// The device pixels [begin, end) that the painters give window pixels first ... last of a
+// picture drawn at `ratio`: a rule one or two pixels thin keeps its far edge and is its
+// thickness times the ratio, rounded, at least one pixel; anything wider has both edges rounded.
+struct Span {
+  int begin, end;
+};
+Span devicePixels(int first, int last, double ratio) {
+  const int end = int(std::lround((last + 1) * ratio));
+  const int thickness = last - first + 1;
+  if (thickness <= 2) return {end - std::max(1, int(std::lround(thickness * ratio))), end};
+  return {int(std::lround(first * ratio)), end};
+}
+Span devicePixels(int pixel, double ratio) { return devicePixels(pixel, pixel, ratio); }
+
+// A tolerance of `pixels` window pixels in device pixels; rounding never gets finer below 1.
+double windowPixels(double pixels, double ratio) { return pixels * std::max(1.0, ratio); }
+
+// Where the pictures lie on the task page.
+constexpr int kPsychrometerX = 8, kPsychrometerY = 24;
+constexpr int kHeaderX = 288, kHeaderY = 56;
+
 // A thermometer's x ranges as the description gives them, inclusive.
 struct DescribedThermometer {
   int longMarkLeft, longMarkRight;
@@ -77,7 +107,15 @@ void addThermometers() {
   QTest::newRow("wet") << DescribedThermometer{159, 234, 176, 216, 187, 204};
 }
 
-bool inLane(int x, int laneLeft, int laneRight) { return x >= laneLeft && x <= laneRight; }
+// Both thermometers at every ratio.
+void addThermometersAtRatios() {
+  QTest::addColumn<DescribedThermometer>("t");
+  QTest::addColumn<double>("ratio");
+  for (const auto& [name, ratio] : kRatios) {
+    QTest::addRow("dry at %s", name) << DescribedThermometer{29, 104, 46, 86, 57, 74} << ratio;
+    QTest::addRow("wet at %s", name) << DescribedThermometer{159, 234, 176, 216, 187, 204} << ratio;
+  }
+}
 
 }  // namespace
 
@@ -91,6 +129,25 @@ class TestPictures : public QObject {
   QImage header_;
   QImage table_;
   QList<pictures::DrawnText> tableTexts_;
+
+  std::map<double, QImage> psychrometers_, headers_, tables_;
+
+  // Each picture drawn once per ratio.
+  const QImage& psychrometerAt(double ratio) {
+    QImage& picture = psychrometers_[ratio];
+    if (picture.isNull()) picture = pictures::paintPsychrometer(ratio);
+    return picture;
+  }
+  const QImage& headerAt(double ratio) {
+    QImage& picture = headers_[ratio];
+    if (picture.isNull()) picture = pictures::paintResultsHeader(ratio);
+    return picture;
+  }
+  const QImage& tableAt(double ratio) {
+    QImage& picture = tables_[ratio];
+    if (picture.isNull()) picture = pictures::paintHumidityTable(ratio);
+    return picture;
+  }
 
   QString tableText(QRect box) const {
     for (const pictures::DrawnText& drawn : tableTexts_)
@@ -130,49 +187,86 @@ class TestPictures : public QObject {
     }
   }
 
-  // One short mark every step between the degrees and two past each end, and nothing between.
-  void shortMarks_data() { addThermometers(); }
+  // One short mark every step between the degrees and two past each end, and nothing between:
+  // page rows 212 to 584, every third, on the rows the painters give a 1-pixel rule.
+  void shortMarks_data() { addThermometersAtRatios(); }
   void shortMarks() {
     QFETCH(DescribedThermometer, t);
-    const int first = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
-    const int last = markRow(kLowestDegree) + kShortMarksBeyondEachEnd * kStepPixels;
-    for (int row = first; row <= last; row += kStepPixels) {
-      for (int x = t.shortMarkLeft; x <= t.shortMarkRight; ++x)
-        if (!inLane(x, t.laneLeft, t.laneRight))
-          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
-                   qPrintable(QString("row %1, x %2").arg(row).arg(x)));
-      for (int y = row + 1; y < row + kStepPixels && y < last; ++y)
-        QVERIFY2(!isBlack(pagePixel(psychrometer_, t.shortMarkLeft, y)),
-                 qPrintable(QString("row %1").arg(y)));
-      const bool whole = row >= markRow(kHighestDegree) && row <= markRow(kLowestDegree) &&
-                         (row - markRow(kHighestDegree)) % kPixelsPerDegree == 0;
-      if (!whole) {
-        QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkLeft - 1, row)));
-        QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkRight + 1, row)));
+    QFETCH(double, ratio);
+    const QImage& picture = psychrometerAt(ratio);
+    auto rows = [&](int pageRow) { return devicePixels(pageRow - kPsychrometerY, ratio); };
+    auto columns = [&](int left, int right) {
+      return devicePixels(left - kPsychrometerX, right - kPsychrometerX, ratio);
+    };
+    // The mark stops at the lane on both sides.
+    const Span leftPart = columns(t.shortMarkLeft, t.laneLeft - 1);
+    const Span rightPart = columns(t.laneRight + 1, t.shortMarkRight);
+    for (int row = 212; row <= 584; row += 3) {
+      const Span mark = rows(row);
+      for (int y = mark.begin; y < mark.end; ++y)
+        for (const Span part : {leftPart, rightPart})
+          for (int x = part.begin; x < part.end; ++x)
+            QVERIFY2(isBlack(picture.pixel(x, y)),
+                     qPrintable(QString("row %1, device %2, %3").arg(row).arg(x).arg(y)));
+      if (row < 584)
+        for (int y = mark.end; y < rows(row + 3).begin; ++y)
+          QVERIFY2(!isBlack(picture.pixel(leftPart.begin, y)),
+                   qPrintable(QString("below row %1, device row %2").arg(row).arg(y)));
+      const bool whole = row >= 218 && row <= 578 && (row - 218) % 15 == 0;
+      if (!whole)
+        for (int y = mark.begin; y < mark.end; ++y) {
+          QVERIFY2(!isBlack(picture.pixel(leftPart.begin - 1, y)),
+                   qPrintable(QString::number(row)));
+          QVERIFY2(!isBlack(picture.pixel(rightPart.end, y)), qPrintable(QString::number(row)));
+        }
+    }
+    for (int row : {209, 587})
+      for (int y = rows(row).begin; y < rows(row).end; ++y) {
+        QVERIFY(!isBlack(picture.pixel(leftPart.begin, y)));
+        QVERIFY(!isBlack(picture.pixel(rightPart.end - 1, y)));
       }
-    }
-    for (int row : {first - kStepPixels, last + kStepPixels}) {
-      QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkLeft, row)));
-      QVERIFY(!isBlack(pagePixel(psychrometer_, t.shortMarkRight, row)));
-    }
   }
 
-  // The lane holds no mark: empty glass, all rows alike, above the painted liquid, and the
-  // column's own rows from the liquid's top down to the ring at the bulb.
-  void laneShowsGlassThenLiquid_data() { addThermometers(); }
+  // The lane holds no mark: empty glass, all rows alike, from page row 209 above the scale down
+  // to the painted liquid at 414, then the liquid down to the ring at the bulb, row 639. The
+  // column laid over the lane, where Qt would put it, changes nothing on the liquid.
+  void laneShowsGlassThenLiquid_data() { addThermometersAtRatios(); }
   void laneShowsGlassThenLiquid() {
     QFETCH(DescribedThermometer, t);
-    const QList<QRgb> glass = laneRow(psychrometer_, t.laneLeft, kRestTop);
+    QFETCH(double, ratio);
+    const QImage& picture = psychrometerAt(ratio);
+    const Span lane =
+        devicePixels(t.laneLeft - kPsychrometerX, t.laneRight - kPsychrometerX, ratio);
+    const Span glassRows = devicePixels(209 - kPsychrometerY, 413 - kPsychrometerY, ratio);
+    const Span liquidRows = devicePixels(414 - kPsychrometerY, 639 - kPsychrometerY, ratio);
+    QCOMPARE(glassRows.end, liquidRows.begin);
+    auto row = [&](int y) {
+      QList<QRgb> pixels;
+      for (int x = lane.begin; x < lane.end; ++x) pixels.append(picture.pixel(x, y));
+      return pixels;
+    };
+    // The column's first device pixel lies on the nearest one to its described origin.
+    const double origin = (t.laneLeft - kPsychrometerX) * ratio;
+    const QImage column =
+        pictures::paintColumn(pictures::Raster(ratio, QPointF(origin - std::lround(origin), 0)));
+    QVERIFY(std::abs(column.width() - (lane.end - lane.begin)) <= 1);
+    auto underColumn = [&](QList<QRgb> pixels) {
+      for (int x = 0; x < pixels.size() && x < column.width(); ++x) {
+        const QRgb over = column.pixel(x, column.height() / 2);
+        if (qAlpha(over) == 255) pixels[x] = over;
+      }
+      return pixels;
+    };
+    const QList<QRgb> glass = row(glassRows.begin);
     QVERIFY(!glass.contains(qRgb(0, 0, 0)));
-    QVERIFY(glass != columnRow(column_));
-    const int scaleTop = markRow(kHighestDegree) - kShortMarksBeyondEachEnd * kStepPixels;
-    for (int y = scaleTop - kStepPixels; y < kPaintedLiquidTop; ++y)
-      QVERIFY2(laneRow(psychrometer_, t.laneLeft, y) == glass,
-               qPrintable(QString("row %1").arg(y)));
-    for (int y = kPaintedLiquidTop; y <= kLiquidBottom; ++y)
-      QVERIFY2(laneRow(psychrometer_, t.laneLeft, y) == columnRow(column_),
-               qPrintable(QString("row %1").arg(y)));
-    QVERIFY(laneRow(psychrometer_, t.laneLeft, kLiquidBottom + 1) != columnRow(column_));
+    QVERIFY(underColumn(glass) != glass);
+    for (int y = glassRows.begin; y < glassRows.end; ++y)
+      QVERIFY2(row(y) == glass, qPrintable(QString("device row %1").arg(y)));
+    const QList<QRgb> liquid = row(liquidRows.begin);
+    QVERIFY(underColumn(liquid) == liquid);
+    for (int y = liquidRows.begin; y < liquidRows.end; ++y)
+      QVERIFY2(row(y) == liquid, qPrintable(QString("device row %1").arg(y)));
+    QVERIFY(row(liquidRows.end) != liquid);
   }
 
   // Wherever the column stops, the tube shows one column from the reading down to the bulb.
@@ -189,29 +283,40 @@ class TestPictures : public QObject {
     }
   }
 
-  // A number on every even degree, centred on its mark, and none on the odd ones.
+  // A number on every even degree, centred on its mark (page row 578 - 15 t), and none on the
+  // odd ones; the numbers' column lies between the long marks, page x 105 to 158.
+  void numbersStandOnEvenMarks_data() {
+    QTest::addColumn<double>("ratio");
+    for (const auto& [name, ratio] : kRatios) QTest::newRow(name) << ratio;
+  }
   void numbersStandOnEvenMarks() {
-    const int left = kNumbersLeft, right = kNumbersRight;
-    auto inkRows = [&](int from, int to) {
-      QList<int> rows;
-      for (int y = from; y <= to; ++y)
-        for (int x = left; x <= right; ++x)
-          if (qGray(pagePixel(psychrometer_, x, y)) < 128) {
-            rows.append(y);
+    QFETCH(double, ratio);
+    const QImage& picture = psychrometerAt(ratio);
+    const Span numbers = devicePixels(105 - kPsychrometerX, 158 - kPsychrometerX, ratio);
+    auto inkRows = [&](int fromPageRow, int toPageRow) {
+      const Span rows =
+          devicePixels(fromPageRow - kPsychrometerY, toPageRow - kPsychrometerY, ratio);
+      QList<int> found;
+      for (int y = rows.begin; y < rows.end; ++y)
+        for (int x = numbers.begin; x < numbers.end; ++x)
+          if (qGray(picture.pixel(x, y)) < 128) {
+            found.append(y);
             break;
           }
-      return rows;
+      return found;
     };
-    for (int degree = kLowestDegree; degree <= kHighestDegree; ++degree) {
-      const int mark = markRow(degree);
+    for (int degree = 0; degree <= 24; ++degree) {
+      const int mark = 578 - 15 * degree;
       if (degree % 2) {
         QVERIFY2(inkRows(mark - 3, mark + 3).isEmpty(), qPrintable(QString("%1 °C").arg(degree)));
         continue;
       }
-      const QList<int> rows = inkRows(mark - kPixelsPerDegree / 2, mark + kPixelsPerDegree / 2);
-      QVERIFY2(rows.size() >= 8, qPrintable(QString("%1 °C").arg(degree)));
+      const QList<int> rows = inkRows(mark - 7, mark + 7);
+      QVERIFY2(rows.size() >= 8 * ratio, qPrintable(QString("%1 °C").arg(degree)));
       const double middle = (rows.first() + rows.last() + 1) / 2.0;
-      QVERIFY2(std::abs(middle - (mark + 0.5)) <= 1, qPrintable(QString("%1 °C").arg(degree)));
+      const double markMiddle = (mark - kPsychrometerY + 0.5) * ratio;
+      QVERIFY2(std::abs(middle - markMiddle) <= windowPixels(1, ratio),
+               qPrintable(QString("%1 °C").arg(degree)));
     }
   }
 
@@ -248,50 +353,77 @@ class TestPictures : public QObject {
   }
 
   // Each answer field stands wholly in its column's empty bottom cell, 9 pixels under the
-  // middle line.
+  // middle line (page row 166): no rule or ink where the field lies.
   void fieldsStandInTheirCells_data() {
-    QTest::addColumn<int>("column");
-    QTest::newRow("Edit_t1") << 0;
-    QTest::newRow("Edit_t2") << 1;
-    QTest::newRow("Edit_razn") << 2;
-    QTest::newRow("Edit_vlaz") << 3;
+    QTest::addColumn<QRect>("field");
+    QTest::addColumn<int>("cellLeft");  // the lines either side, page x
+    QTest::addColumn<int>("cellRight");
+    QTest::addColumn<double>("ratio");
+    for (const auto& [name, ratio] : kRatios) {
+      QTest::addRow("Edit_t1 at %s", name) << QRect(296, 176, 121, 33) << 288 << 424 << ratio;
+      QTest::addRow("Edit_t2 at %s", name) << QRect(432, 176, 121, 33) << 424 << 560 << ratio;
+      QTest::addRow("Edit_razn at %s", name) << QRect(608, 176, 121, 33) << 560 << 779 << ratio;
+      QTest::addRow("Edit_vlaz at %s", name) << QRect(808, 176, 121, 33) << 779 << 968 << ratio;
+    }
   }
   void fieldsStandInTheirCells() {
-    QFETCH(int, column);
-    using namespace results_header;
-    const QRect field(kFieldLefts[column], kFieldTop, kFieldWidth, kFieldHeight);
-    const QRect cell(QPoint(kVerticalLines[column] + 1, kHorizontalLines[1] + 1),
-                     QPoint(kVerticalLines[column + 1] - 1, kHorizontalLines[2] - 1));
-    QVERIFY(cell.contains(field));
-    QCOMPARE(field.top() - kHorizontalLines[1] - 1, 9);
-    QVERIFY(ink(header_, cell.translated(-kLeft, -kTop)).isEmpty());
+    QFETCH(QRect, field);
+    QFETCH(int, cellLeft);
+    QFETCH(int, cellRight);
+    QFETCH(double, ratio);
+    const QImage& header = headerAt(ratio);
+    auto x = [&](int pageX) { return devicePixels(pageX - kHeaderX, ratio); };
+    auto y = [&](int pageY) { return devicePixels(pageY - kHeaderY, ratio); };
+    // Between the rules: right of the left line, above the bottom line, and so on.
+    const QRect cell(QPoint(x(cellLeft).end, y(166).end),
+                     QPoint(x(cellRight).begin - 1, y(222).begin - 1));
+    const Span fieldColumns =
+        devicePixels(field.left() - kHeaderX, field.right() - kHeaderX, ratio);
+    const Span fieldRows = devicePixels(field.top() - kHeaderY, field.bottom() - kHeaderY, ratio);
+    const QRect shown(QPoint(fieldColumns.begin, fieldRows.begin),
+                      QPoint(fieldColumns.end - 1, fieldRows.end - 1));
+    QVERIFY(cell.contains(shown));
+    QVERIFY(std::abs(fieldRows.begin - y(166).end - 9 * ratio) <= 1);
+    QVERIFY(ink(header, cell).isEmpty());
   }
 
   // Each title is centred in its cell and set line by line.
   void headerTitlesAreCentred_data() {
-    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("cellLeft");  // the lines either side, page x
+    QTest::addColumn<int>("cellRight");
     QTest::addColumn<int>("lines");
-    QTest::newRow("dry reading") << 0 << 4;
-    QTest::newRow("wet reading") << 1 << 4;
-    QTest::newRow("difference") << 2 << 4;
-    QTest::newRow("humidity") << 3 << 3;
+    QTest::addColumn<double>("ratio");
+    for (const auto& [name, ratio] : kRatios) {
+      QTest::addRow("dry reading at %s", name) << 288 << 424 << 4 << ratio;
+      QTest::addRow("wet reading at %s", name) << 424 << 560 << 4 << ratio;
+      QTest::addRow("difference at %s", name) << 560 << 779 << 4 << ratio;
+      QTest::addRow("humidity at %s", name) << 779 << 968 << 3 << ratio;
+    }
   }
   void headerTitlesAreCentred() {
-    QFETCH(int, column);
+    QFETCH(int, cellLeft);
+    QFETCH(int, cellRight);
     QFETCH(int, lines);
-    using namespace results_header;
-    const QRect cell(
-        QPoint(kVerticalLines[column] + 1 - kLeft, 1),
-        QPoint(kVerticalLines[column + 1] - 1 - kLeft, kHorizontalLines[1] - 1 - kTop));
-    const QRect text = ink(header_, cell);
+    QFETCH(double, ratio);
+    const QImage& header = headerAt(ratio);
+    auto x = [&](int pageX) { return devicePixels(pageX - kHeaderX, ratio); };
+    auto y = [&](int pageY) { return devicePixels(pageY - kHeaderY, ratio); };
+    const QRect cell(QPoint(x(cellLeft).end, y(56).end),
+                     QPoint(x(cellRight).begin - 1, y(166).begin - 1));
+    const QRect text = ink(header, cell);
     QVERIFY(!text.isEmpty());
-    QVERIFY(cell.adjusted(3, 3, -3, -3).contains(text));
-    QVERIFY(std::abs(text.center().x() - cell.center().x()) <= 2);
-    QVERIFY(std::abs(text.center().y() - cell.center().y()) <= 4);
+    const int margin = qRound(3 * ratio);
+    QVERIFY(cell.adjusted(margin, margin, -margin, -margin).contains(text));
+    // Centres of a rectangle of device pixels [left, right + 1).
+    auto middle = [](int first, int last) { return (first + last + 1) / 2.0; };
+    QVERIFY(std::abs(middle(text.left(), text.right()) - middle(cell.left(), cell.right())) <=
+            windowPixels(2, ratio));
+    QVERIFY(std::abs(middle(text.top(), text.bottom()) - middle(cell.top(), cell.bottom())) <=
+            windowPixels(4, ratio));
     int runs = 0;
     bool previous = false;
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-      const bool inked = !ink(header_, QRect(cell.left(), y, cell.width(), 1)).isEmpty();
+    for (int row = cell.top(); row <= cell.bottom(); ++row) {
+      const bool inked = !ink(header, QRect(cell.left(), row, cell.width(), 1)).isEmpty();
       if (inked && !previous) ++runs;
       previous = inked;
     }
@@ -301,37 +433,71 @@ class TestPictures : public QObject {
   // ---- Psychrometric table --------------------------------------------------------------------
 
   // Every cell as the pupil reads it, "0,5" to "5,5"; the whole degrees are the program's own
-  // table and the "0,5" column holds only its first two readings.
+  // table and the "0,5" column holds only its first two readings. At every ratio each cell's
+  // pixels are exactly those of its value set by the test in the table's font, centred in the
+  // cell, on white: a wrong, missing or extra value shows as different pixels.
   void tableCells_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("cells");
-    QTest::newRow("16") << 0 << QStringList{"94", "89", "83", "78", "73", "68",
-                                            "63", "57", "53", "48", "43"};
-    QTest::newRow("17") << 1 << QStringList{"95", "89", "84", "79", "74", "69",
-                                            "64", "59", "54", "49", "45"};
-    QTest::newRow("18") << 2 << QStringList{"",   "90", "84", "79", "75", "70",
-                                            "65", "60", "56", "51", "46"};
-    QTest::newRow("19") << 3 << QStringList{"",   "90", "85", "80", "75", "70",
-                                            "66", "61", "57", "52", "48"};
-    QTest::newRow("20") << 4 << QStringList{"",   "90", "85", "81", "76", "71",
-                                            "67", "63", "58", "54", "50"};
-    QTest::newRow("21") << 5 << QStringList{"",   "90", "86", "81", "77", "72",
-                                            "68", "64", "59", "55", "51"};
-    QTest::newRow("22") << 6 << QStringList{"",   "91", "86", "82", "77", "73",
-                                            "69", "64", "60", "56", "52"};
-    QTest::newRow("23") << 7 << QStringList{"",   "91", "87", "82", "78", "74",
-                                            "70", "65", "62", "58", "54"};
-    QTest::newRow("24") << 8 << QStringList{"",   "91", "87", "83", "78", "74",
-                                            "70", "66", "63", "59", "55"};
+    QTest::addColumn<double>("ratio");
+    const QList<QStringList> table = {
+        {"94", "89", "83", "78", "73", "68", "63", "57", "53", "48", "43"},
+        {"95", "89", "84", "79", "74", "69", "64", "59", "54", "49", "45"},
+        {"", "90", "84", "79", "75", "70", "65", "60", "56", "51", "46"},
+        {"", "90", "85", "80", "75", "70", "66", "61", "57", "52", "48"},
+        {"", "90", "85", "81", "76", "71", "67", "63", "58", "54", "50"},
+        {"", "90", "86", "81", "77", "72", "68", "64", "59", "55", "51"},
+        {"", "91", "86", "82", "77", "73", "69", "64", "60", "56", "52"},
+        {"", "91", "87", "82", "78", "74", "70", "65", "62", "58", "54"},
+        {"", "91", "87", "83", "78", "74", "70", "66", "63", "59", "55"},
+    };
+    for (const auto& [name, ratio] : kRatios)
+      for (int row = 0; row < table.size(); ++row)
+        QTest::addRow("%d at %s", 16 + row, name) << row << table[row] << ratio;
   }
   void tableCells() {
     QFETCH(int, row);
     QFETCH(QStringList, cells);
+    QFETCH(double, ratio);
     using namespace humidity_table;
-    QCOMPARE(tableText(readingCell(row)), QString::number(16 + row));
+    if (ratio == 1) {
+      QCOMPARE(tableText(readingCell(row)), QString::number(16 + row));
+      for (int column = 0; column < kDifferenceColumns; ++column)
+        QCOMPARE(tableText(dataCell(row, column)), cells[column]);
+    }
+    const QImage& table = tableAt(ratio);
+    QImage expected(table.size(), table.format());
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.scale(ratio, ratio);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::black);
+    painter.setFont(pictures::pictureFont(24, true));
+    pictures::drawTextCentredAt(painter, QRectF(readingCell(row)).center(),
+                                QString::number(16 + row));
+    painter.setFont(pictures::pictureFont(24));
+    for (int column = 0; column < kDifferenceColumns; ++column)
+      pictures::drawTextCentredAt(painter, QRectF(dataCell(row, column)).center(), cells[column]);
+    painter.end();
+    // Inside the rules around the cell.
+    const int rule = std::max(1, qRound(2 * ratio));
+    auto inside = [&](QRect cell) {
+      return QRect(QPoint(qRound(cell.left() * ratio), qRound(cell.top() * ratio)),
+                   QPoint(qRound((cell.right() + 1) * ratio) - 1,
+                          qRound((cell.bottom() + 1) * ratio) - 1))
+          .adjusted(rule, rule, -rule, -rule);
+    };
+    auto same = [&](QRect box) {
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+          if (table.pixel(x, y) != expected.pixel(x, y)) return false;
+      return true;
+    };
+    QVERIFY2(same(inside(readingCell(row))), "reading");
     for (int column = 0; column < kDifferenceColumns; ++column) {
-      QCOMPARE(tableText(dataCell(row, column)), cells[column]);
-      if (cells[column].isEmpty()) QVERIFY(ink(table_, dataCell(row, column)).isEmpty());
+      QVERIFY2(same(inside(dataCell(row, column))),
+               qPrintable(QString("column %1: %2").arg(column).arg(cells[column])));
+      if (cells[column].isEmpty()) QVERIFY(ink(table, inside(dataCell(row, column))).isEmpty());
     }
   }
 
