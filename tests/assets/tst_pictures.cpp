@@ -66,8 +66,6 @@ QList<QPair<int, int>> blackColumnRuns(const QImage& picture, int top, int botto
   return runs;
 }
 
-bool inLane(int x, int laneLeft, int laneRight) { return x >= laneLeft && x <= laneRight; }
-
 // The ratios screens come in: the described one, fractional ones, double, and a window shrunk
 // for a 1366 x 768 desktop.
 const QList<std::pair<const char*, double>> kRatios = {
@@ -168,22 +166,31 @@ class TestPictures : public QObject {
 
   // ---- Psychrometer ---------------------------------------------------------------------------
 
-  // A 1-pixel black line on every whole degree, across the scale and the glass but not the lane.
-  void longMarks_data() { addThermometers(); }
+  // A 1-pixel black line on every whole degree, page row 578 - 15 t, across the scale and the
+  // glass but not the lane, and nothing just beyond it.
+  void longMarks_data() { addThermometersAtRatios(); }
   void longMarks() {
     QFETCH(DescribedThermometer, t);
-    for (int degree = kLowestDegree; degree <= kHighestDegree; ++degree) {
-      const int row = markRow(degree);
-      for (int x = t.longMarkLeft; x <= t.longMarkRight; ++x)
-        if (!inLane(x, t.laneLeft, t.laneRight))
-          QVERIFY2(isBlack(pagePixel(psychrometer_, x, row)),
-                   qPrintable(QString("%1 °C, x %2").arg(degree).arg(x)));
-      QVERIFY(!isBlack(pagePixel(psychrometer_, t.longMarkLeft - 1, row)));
-      QVERIFY(!isBlack(pagePixel(psychrometer_, t.longMarkRight + 1, row)));
-      for (int x : {t.longMarkLeft, t.longMarkRight})
-        for (int y : {row - 1, row + 1})
-          QVERIFY2(!isBlack(pagePixel(psychrometer_, x, y)),
-                   qPrintable(QString("%1 °C").arg(degree)));
+    QFETCH(double, ratio);
+    const QImage& picture = psychrometerAt(ratio);
+    auto columns = [&](int left, int right) {
+      return devicePixels(left - kPsychrometerX, right - kPsychrometerX, ratio);
+    };
+    const Span leftPart = columns(t.longMarkLeft, t.laneLeft - 1);
+    const Span rightPart = columns(t.laneRight + 1, t.longMarkRight);
+    for (int degree = 0; degree <= 24; ++degree) {
+      const Span mark = devicePixels(578 - 15 * degree - kPsychrometerY, ratio);
+      for (int y = mark.begin; y < mark.end; ++y) {
+        for (const Span part : {leftPart, rightPart})
+          for (int x = part.begin; x < part.end; ++x)
+            QVERIFY2(isBlack(picture.pixel(x, y)),
+                     qPrintable(QString("%1 °C, device %2, %3").arg(degree).arg(x).arg(y)));
+        QVERIFY(!isBlack(picture.pixel(leftPart.begin - 1, y)));
+        QVERIFY(!isBlack(picture.pixel(rightPart.end, y)));
+      }
+      for (int x : {leftPart.begin, rightPart.end - 1})
+        for (int y : {mark.begin - 1, mark.end})
+          QVERIFY2(!isBlack(picture.pixel(x, y)), qPrintable(QString("%1 °C").arg(degree)));
     }
   }
 
