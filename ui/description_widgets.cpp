@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -99,7 +100,15 @@ QPixmap TImage::picture() {
   if (pictureRatio_ == ratio && picturePhase_ == phase) return picture_;
   QImage drawn;
   if (!jpegResource_.isEmpty()) {
-    drawn = loadJpegResource(jpegResource_, size() * screenRatio);
+    const QSize wanted = size() * screenRatio;
+    // The size it is described at ships decoded: no smoothing at start-up, and none of the
+    // thread pool's threads that Qt starts for it.
+    const QString jpg = QStringLiteral(".jpg");
+    if (jpegResource_.endsWith(jpg)) {
+      QImageReader exact(jpegResource_.chopped(jpg.size()) + QStringLiteral("@1x.png"), "PNG");
+      if (exact.size() == wanted) drawn = exact.read();
+    }
+    if (drawn.isNull()) drawn = loadJpegResource(jpegResource_, wanted);
   } else if (!scaledResource_.isEmpty()) {
     const int scale = std::clamp(int(std::ceil(ratio - 1e-9)), 1, pictures::kTitleScales);
     drawn = QImage(scaledResource_ + QStringLiteral("@%1x.png").arg(scale), "PNG");

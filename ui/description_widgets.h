@@ -47,8 +47,9 @@ class TGroupBox : public QGroupBox {
 
 // A picture: drawn at its own size, or squeezed into the control ("stretch"). `drawing` names
 // one of the program's painters, `jpegResource` a JPEG photograph for the program's own
-// decoder, `scaledResource` a picture shipped at whole scales. Either is made for the device pixels
-// the control covers, once for each ratio it is shown at, so it is sharp on every screen.
+// decoder (with "<name>@1x.png" beside it, used as it is where exactly that size is wanted),
+// `scaledResource` a picture shipped at whole scales. Either is made for the device pixels the
+// control covers, once for each ratio it is shown at, so it is sharp on every screen.
 class TImage : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString drawing READ drawing WRITE setDrawing)
