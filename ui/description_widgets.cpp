@@ -136,10 +136,23 @@ void TImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (stretch_ && shown.deviceIndependentSize().toSize() != size())
+  if (stretch_ && shown.deviceIndependentSize().toSize() != size()) {
     painter.drawPixmap(rect(), shown);
-  else
+    return;
+  }
+  // Qt splits a draw of more than about a hundred rows over its GUI thread pool, starting threads
+  // for it; bands of 60 device rows stay on this thread. Only where a band starts on a whole
+  // window pixel, so the pixels are those of one draw.
+  constexpr int kBand = 60;
+  const double ratio = shown.devicePixelRatio();
+  const double bandTop = kBand / ratio;
+  if (bandTop != std::floor(bandTop)) {
     painter.drawPixmap(0, 0, shown);
+    return;
+  }
+  for (int row = 0; row < shown.height(); row += kBand)
+    painter.drawPixmap(QPointF(0, row / ratio), shown,
+                       QRectF(0, row, shown.width(), std::min(kBand, shown.height() - row)));
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
