@@ -2,7 +2,7 @@
 #include "application.h"
 
 #include <QIcon>
-#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <cstdio>
@@ -56,12 +56,14 @@ HumidityLabApplication::HumidityLabApplication(int& argc, char** argv) : QApplic
   setOrganizationDomain(QStringLiteral(HUMIDITY_LAB_DOMAIN));
   // Matches the installed desktop entry, so that docks and Wayland compositors find its icon.
   setDesktopFileName(QStringLiteral(HUMIDITY_LAB_APP_ID));
-  // The PNGs the build drew for installation: decoding them is cheaper than painting each size,
-  // and naming the format keeps Qt from loading every image plugin to guess it.
+  // The PNGs the build drew for installation: decoding them is cheaper than painting each size.
   QIcon icon;
   for (const int side : assets::kIconSizes) {
-    const QString path = QStringLiteral(":/icons/%1x%1/apps/" HUMIDITY_LAB_APP_ID ".png").arg(side);
-    icon.addPixmap(QPixmap::fromImage(QImage(path, "PNG")));
+    QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/" HUMIDITY_LAB_APP_ID ".png").arg(side),
+                        "png");
+    // Qt's own PNG reader only: guessing would load every image plugin.
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   setWindowIcon(icon);
 }

@@ -102,16 +102,20 @@ QPixmap TImage::picture() {
   if (!jpegResource_.isEmpty()) {
     const QSize wanted = size() * screenRatio;
     // The size it is described at ships decoded: no smoothing at start-up, and none of the
-    // thread pool's threads that Qt starts for it.
+    // thread pool's threads that Qt starts for it. PNGs are read by Qt's own reader alone:
+    // guessing the format would load every image plugin.
     const QString jpg = QStringLiteral(".jpg");
     if (jpegResource_.endsWith(jpg)) {
-      QImageReader exact(jpegResource_.chopped(jpg.size()) + QStringLiteral("@1x.png"), "PNG");
+      QImageReader exact(jpegResource_.chopped(jpg.size()) + QStringLiteral("@1x.png"), "png");
+      exact.setAutoDetectImageFormat(false);
       if (exact.size() == wanted) drawn = exact.read();
     }
     if (drawn.isNull()) drawn = loadJpegResource(jpegResource_, wanted);
   } else if (!scaledResource_.isEmpty()) {
     const int scale = std::clamp(int(std::ceil(ratio - 1e-9)), 1, pictures::kTitleScales);
-    drawn = QImage(scaledResource_ + QStringLiteral("@%1x.png").arg(scale), "PNG");
+    QImageReader shipped(scaledResource_ + QStringLiteral("@%1x.png").arg(scale), "png");
+    shipped.setAutoDetectImageFormat(false);
+    drawn = shipped.read();
     const QSize wanted = size() * screenRatio;
     if (!drawn.isNull() && drawn.size() != wanted)
       drawn = drawn.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
