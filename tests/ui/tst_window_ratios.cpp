@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The task page as the screen shows it, at the ratio the test runs at (QT_SCALE_FACTOR) and in a
-// window shrunk to fit a small screen: the moving columns meet the drawing under them exactly.
+// window shrunk to fit a small screen: the moving columns meet the drawing under them exactly;
+// the photograph is made for the screen's ratio.
 #include <QScreen>
 
 #include "window_fixture.h"
@@ -80,6 +81,20 @@ class WindowRatios : public QObject {
             qPrintable(QString("%1 at dry %2 is off its mark").arg(column->objectName()).arg(dry)));
       }
     }
+  }
+
+  // The photograph on the title page covers its 276 x 176 place at the screen's full resolution
+  // (the copy shipped ready for ratio 1 is not shown enlarged on a denser screen).
+  void photographAtTheScreensRatio() {
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const ScreenSize screen{1920, 1080};
+    const ScreenSize lab{
+        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
+    WindowFixture f(screen, std::vector{screen, lab});
+    f.showAndActivate();
+    const QPixmap photograph = f.ui().Image1->picture();
+    QCOMPARE(photograph.size(), QSize(qRound(276 * ratio), qRound(176 * ratio)));
+    QCOMPARE(photograph.deviceIndependentSize().toSize(), QSize(276, 176));
   }
 };
 
