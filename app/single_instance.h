@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running program per user and display. The first start holds a lock and listens on a local
 // socket; a later start asks it to show and raise its window, and ends without touching the
 // screen mode. The kernel drops the lock with the process, however it ends, so a killed program
 // never keeps the next one out.
+//
+// The socket is a plain Unix stream socket served on the event loop, so the program needs no
+// network library for it.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -34,11 +38,16 @@ class SingleInstance final : public QObject {
 
  private:
   bool tryLock(const QString& lockPath);
-  void answer();
+  void acceptCallers();
+  void stopListening();
+  bool showWindow();
+  class Caller;
 
   bool first_ = false;
   bool handedOver_ = false;
   int lock_ = -1;
-  QLocalServer* server_ = nullptr;
+  int server_ = -1;
+  QByteArray socketFile_;
+  QSocketNotifier* serverNotifier_ = nullptr;
   QPointer<QWidget> window_;
 };
