@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // draw_pictures <output-dir> <font-dir>: draws the title page's pictures into <output-dir> at the
 // build, with the fonts found in <font-dir>: the photograph as a JPEG large enough for the
-// densest screens, which the window decodes at the size it needs, the same at the described
-// size already decoded (PNG), and the title as PNGs at whole
+// densest screens, which the window decodes at the size it needs, and the title as PNGs at whole
 // scales. The other pictures are drawn at run time, at the screen's own ratio. The same sources
 // give the same bytes every run.
 #include <QDir>
@@ -41,17 +40,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QImage photograph = pictures::paintPhotograph(pictures::kPhotographScale);
-  const QString jpeg = folder.filePath(QStringLiteral("image1.jpg"));
-  if (!writeJpeg(photograph, jpeg, kJpegQuality)) {
+  if (!writeJpeg(photograph, folder.filePath(QStringLiteral("image1.jpg")), kJpegQuality)) {
     std::fprintf(stderr, "draw_pictures: cannot write image1.jpg into %s\n", argv[1]);
-    return 1;
-  }
-  // At the described size the window would decode the JPEG and smooth it down at every start;
-  // that result ships ready, losslessly, so its pixels stay those of the JPEG.
-  const QImage described = loadJpegResource(jpeg, photograph.size() / pictures::kPhotographScale);
-  if (described.isNull() ||
-      !described.save(folder.filePath(QStringLiteral("image1@1x.png")), "PNG")) {
-    std::fprintf(stderr, "draw_pictures: cannot write image1@1x.png into %s\n", argv[1]);
     return 1;
   }
   // The title takes too long to draw at start-up, so it ships drawn at each whole scale, as

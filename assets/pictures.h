@@ -23,8 +23,10 @@ struct Raster {
 
 // These draw at whole scales only (1 = the window's own pixels): pixel by pixel.
 QImage paintPhotograph(int scale = 1);  // Image1, 276 x 176, opaque
-// The photograph ships as a JPEG drawn at this scale, enough for the densest screens.
-inline constexpr int kPhotographScale = 3;
+// The photograph ships as a JPEG drawn at this scale: enough for the densest screens, and
+// libjpeg's n/8 scaling then decodes it straight to its size at every ratio in halves (2/8 at 1,
+// 3/8 at 1.5, 4/8 at 2, ...), so the common screens need no smoothing after the decoder.
+inline constexpr int kPhotographScale = 4;
 QImage paintTitle(int scale = 1);  // Image2, transparent where the page shows
 inline constexpr QSize kTitleSize(434, 33);
 // The title ships drawn at scales 1 up to this.

@@ -100,18 +100,11 @@ QPixmap TImage::picture() {
   if (pictureRatio_ == ratio && picturePhase_ == phase) return picture_;
   QImage drawn;
   if (!jpegResource_.isEmpty()) {
-    const QSize wanted = size() * screenRatio;
-    // The size it is described at ships decoded: no smoothing at start-up, and none of the
-    // thread pool's threads that Qt starts for it. PNGs are read by Qt's own reader alone:
-    // guessing the format would load every image plugin.
-    const QString jpg = QStringLiteral(".jpg");
-    if (jpegResource_.endsWith(jpg)) {
-      QImageReader exact(jpegResource_.chopped(jpg.size()) + QStringLiteral("@1x.png"), "png");
-      exact.setAutoDetectImageFormat(false);
-      if (exact.size() == wanted) drawn = exact.read();
-    }
-    if (drawn.isNull()) drawn = loadJpegResource(jpegResource_, wanted);
+    // libjpeg decodes it straight to this size at every ratio in halves, so the usual screens
+    // smooth nothing (smoothing would also start Qt's thread pool).
+    drawn = loadJpegResource(jpegResource_, size() * screenRatio);
   } else if (!scaledResource_.isEmpty()) {
+    // PNGs are read by Qt's own reader alone: guessing the format would load every image plugin.
     const int scale = std::clamp(int(std::ceil(ratio - 1e-9)), 1, pictures::kTitleScales);
     QImageReader shipped(scaledResource_ + QStringLiteral("@%1x.png").arg(scale), "png");
     shipped.setAutoDetectImageFormat(false);

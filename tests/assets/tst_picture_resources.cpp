@@ -31,18 +31,7 @@ class TestPictureResources : public QObject {
     QFETCH(QSize, wanted);
     const QImage picture = loadJpegResource(QStringLiteral(":/pictures/image1.jpg"), wanted);
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.size(), wanted.isEmpty() ? QSize(828, 528) : wanted);
-  }
-
-  // At the described size the window shows the ready PNG instead of decoding: the same pixels.
-  void photographShipsDecodedAtDescribedSize() {
-    QImage shipped(QStringLiteral(":/pictures/image1@1x.png"), "PNG");
-    QCOMPARE(shipped.size(), QSize(276, 176));
-    QVERIFY(!shipped.hasAlphaChannel());
-    const QImage decoded =
-        loadJpegResource(QStringLiteral(":/pictures/image1.jpg"), QSize(276, 176));
-    QCOMPARE(shipped.convertToFormat(QImage::Format_RGB32),
-             decoded.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(picture.size(), wanted.isEmpty() ? QSize(1104, 704) : wanted);
   }
 
   // The title ships at each whole scale exactly as painted, its see-through edges included.

@@ -84,7 +84,7 @@ class WindowRatios : public QObject {
   }
 
   // The photograph on the title page covers its 276 x 176 place at the screen's full resolution
-  // (the copy shipped ready for ratio 1 is not shown enlarged on a denser screen).
+  // (never a smaller decode shown enlarged on a denser screen).
   void photographAtTheScreensRatio() {
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const ScreenSize screen{1920, 1080};
