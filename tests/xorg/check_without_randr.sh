@@ -35,13 +35,6 @@ check() {
   fi
 }
 
-guardians() {
-  local pid
-  for pid in $(pgrep -x humidity-guard); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
-  done
-}
-no_guardian() { [ -z "$(guardians)" ]; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 no_randr() { ! xdpyinfo -queryExtensions | grep -q RANDR; }
 shown() { dummy_xorg_window "$app_pid" >/dev/null; }
@@ -50,7 +43,7 @@ check "the server has no RandR" no_randr
 "$app" >"$app_log" 2>&1 &
 app_pid=$!
 check "shows its window" shown
-check "no guardian waits with nothing to restore" dummy_xorg_wait_until 5 no_guardian
+check "no guardian waits with nothing to restore" dummy_xorg_wait_until 5 dummy_xorg_no_guardian
 kill -TERM "$app_pid"
 if dummy_xorg_wait_until 20 ended; then
   wait "$app_pid"

@@ -102,6 +102,36 @@ dummy_xorg_wait_until() {
   done
 }
 
+# dummy_xorg_start_wm WM: starts window manager WM on the server and waits until it manages
+# the screen; false if it does not. dummy_xorg_stop_wm stops it: a manager still starting up may
+# not heed TERM yet, so it gets 5 s before KILL.
+dummy_xorg_wm_pid=""
+dummy_xorg_wm_is_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+dummy_xorg_wm_has_ended() { ! kill -0 "$dummy_xorg_wm_pid" 2>/dev/null; }
+dummy_xorg_start_wm() {
+  command -v "$1" >/dev/null || return 1
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK
+  "$1" >/dev/null 2>&1 &
+  dummy_xorg_wm_pid=$!
+  dummy_xorg_wait_until 20 dummy_xorg_wm_is_running
+}
+dummy_xorg_stop_wm() {
+  [ -n "$dummy_xorg_wm_pid" ] || return 0
+  kill -TERM "$dummy_xorg_wm_pid" 2>/dev/null
+  dummy_xorg_wait_until 5 dummy_xorg_wm_has_ended || kill -KILL "$dummy_xorg_wm_pid" 2>/dev/null
+  wait "$dummy_xorg_wm_pid" 2>/dev/null
+  dummy_xorg_wm_pid=""
+}
+
+# dummy_xorg_guardians: the pids of the screen-mode guardians working for this display.
+dummy_xorg_guardians() {
+  local pid
+  for pid in $(pgrep -x humidity-guard); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+dummy_xorg_no_guardian() { [ -z "$(dummy_xorg_guardians)" ]; }
+
 # dummy_xorg_window PID: prints the id of the process's first visible window, waiting for it.
 dummy_xorg_window() {
   local window

@@ -18,7 +18,7 @@ app_pid=""
 app_log=$(mktemp) || exit 1
 cleanup() {
   stop_app
-  stop_wm
+  dummy_xorg_stop_wm
   rm -f "$app_log"
   dummy_xorg_stop
 }
@@ -72,15 +72,7 @@ colour_at() {
 shows_card() { [ "$(colour_at "${card_point[@]}")" = "$card_colour" ]; }
 hides_card() { ! shows_card; }
 
-wm_pid=""
-wm_is_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = "; }
-stop_wm() {
-  [ -n "$wm_pid" ] || return 0
-  kill -TERM "$wm_pid" 2>/dev/null
-  wait "$wm_pid" 2>/dev/null
-  wm_pid=""
-}
 
 # try_case LAYOUT START RUNNING [VAR=VALUE...]: sets problem on a fault. $WM, if set, names a
 # window manager to run first; $XFT_DPI an Xft.dpi resource to set.
@@ -92,9 +84,7 @@ try_case() {
   shows "$start" || { problem="the server started at $(screen_size), not $start"; return; }
   if [ -n "${WM:-}" ]; then
     command -v "$WM" >/dev/null || { problem="$WM is not installed"; return; }
-    "$WM" >/dev/null 2>&1 &
-    wm_pid=$!
-    dummy_xorg_wait_until 20 wm_is_running || { problem="$WM did not start"; return; }
+    dummy_xorg_start_wm "$WM" || { problem="$WM did not start"; return; }
   fi
 
   env "$@" "$app" >"$app_log" 2>&1 &
@@ -137,7 +127,7 @@ check_case() {
   problem=""
   try_case "$@"
   stop_app
-  stop_wm
+  dummy_xorg_stop_wm
   if [ -z "$problem" ]; then
     echo "PASS: $name"
     passed=$((passed + 1))

@@ -22,10 +22,9 @@ app_pid=""
 second_pid=""
 app_log=""
 second_log=""
-wm_pid=""
 cleanup() {
   stop_apps
-  stop_wm
+  dummy_xorg_stop_wm
   rm -f "$app_log" "$second_log"
   dummy_xorg_stop
 }
@@ -70,14 +69,6 @@ shows() { [ "$(shown_size)" = "$1" ]; }
 is_back() { [ "$(configuration)" = "$saved" ]; }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# The guardian processes working for this display.
-guardians() {
-  local pid
-  for pid in $(pgrep -x humidity-guard); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
-  done
-}
-no_guardian() { [ -z "$(guardians)" ]; }
 
 # The prompt's rectangle on the task page, in window-client coordinates.
 prompt_area="636x27+296+32"
@@ -174,7 +165,7 @@ try_ending() {
       timeout 20 "$app" >"$second_log" 2>&1
       status=$?
       [ "$status" -eq 0 ] || { problem="the second start ended with status $status"; return; }
-      [ "$(guardians | wc -l)" -le 1 ] || { problem="guardians left: $(guardians)"; return; }
+      [ "$(dummy_xorg_guardians | wc -l)" -le 1 ] || { problem="guardians left: $(dummy_xorg_guardians)"; return; }
       shows 1600x900 || { problem="the second start left $(shown_size) behind"; return; }
       click Btn_close
       expected_status=0
@@ -220,7 +211,7 @@ check() {
     dummy_xorg_wait_until 5 is_back || problem="shows $(configuration) afterwards, not $saved"
   fi
   if [ -z "$problem" ]; then
-    dummy_xorg_wait_until 5 no_guardian || problem="guardians left: $(guardians)"
+    dummy_xorg_wait_until 5 dummy_xorg_no_guardian || problem="guardians left: $(dummy_xorg_guardians)"
   fi
   stop_apps
   if [ -z "$problem" ]; then
@@ -230,7 +221,7 @@ check() {
     echo "FAIL: $name: $problem"
     sed 's/^/    program: /' "$app_log" "$second_log"
     failed=$((failed + 1))
-    kill -KILL $(guardians) 2>/dev/null
+    kill -KILL $(dummy_xorg_guardians) 2>/dev/null
   fi
 }
 
@@ -257,18 +248,6 @@ check wide-screen lost-connection
 check 60Hz second-start
 check 50Hz first-ends-first
 
-wm_has_ended() { ! kill -0 "$wm_pid" 2>/dev/null; }
-
-# A window manager still starting up may not heed TERM yet; it gets 5 s before KILL.
-stop_wm() {
-  [ -n "$wm_pid" ] || return 0
-  kill -TERM "$wm_pid" 2>/dev/null
-  dummy_xorg_wait_until 5 wm_has_ended || kill -KILL "$wm_pid" 2>/dev/null
-  wait "$wm_pid" 2>/dev/null
-  wm_pid=""
-}
-
-wm_is_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 has_allowed_actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q " = "; }
 
 # Moved and closed, a border and a title, nothing else: flags functions | decorations, functions
@@ -282,10 +261,7 @@ try_frame() {
   shift
   if [ "$wm" != none ]; then
     command -v "$wm" >/dev/null || { problem="$wm is not installed"; return; }
-    xprop -root -remove _NET_SUPPORTING_WM_CHECK
-    "$wm" >/dev/null 2>&1 &
-    wm_pid=$!
-    dummy_xorg_wait_until 20 wm_is_running || { problem="$wm did not start"; return; }
+    dummy_xorg_start_wm "$wm" || { problem="$wm did not start"; return; }
   fi
   "$app" >"$app_log" 2>&1 &
   app_pid=$!
@@ -310,7 +286,7 @@ check_frame() {
   problem=""
   try_frame "$@"
   stop_apps
-  stop_wm
+  dummy_xorg_stop_wm
   if [ -z "$problem" ]; then
     echo "PASS: $name"
     passed=$((passed + 1))
