@@ -105,22 +105,33 @@ dummy_xorg_wait_until() {
 # dummy_xorg_start_wm WM: starts window manager WM on the server and waits until it manages
 # the screen; false if it does not. dummy_xorg_stop_wm stops it: a manager still starting up may
 # not heed TERM yet, so it gets 5 s before KILL.
+# xfwm4 reads its settings over the session bus and does not start without one: a manager
+# started where there is none gets a private bus of its own, ended with it.
 dummy_xorg_wm_pid=""
+dummy_xorg_wm_bus_pid=""
 dummy_xorg_wm_is_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 dummy_xorg_wm_has_ended() { ! kill -0 "$dummy_xorg_wm_pid" 2>/dev/null; }
 dummy_xorg_start_wm() {
   command -v "$1" >/dev/null || return 1
   xprop -root -remove _NET_SUPPORTING_WM_CHECK
-  "$1" >/dev/null 2>&1 &
+  local bus="${DBUS_SESSION_BUS_ADDRESS:-}" started
+  if [ -z "$bus" ] && command -v dbus-daemon >/dev/null; then
+    started=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null) &&
+      bus=$(echo "$started" | sed -n 1p) && dummy_xorg_wm_bus_pid=$(echo "$started" | sed -n 2p)
+  fi
+  DBUS_SESSION_BUS_ADDRESS="$bus" "$1" >/dev/null 2>&1 &
   dummy_xorg_wm_pid=$!
   dummy_xorg_wait_until 20 dummy_xorg_wm_is_running
 }
 dummy_xorg_stop_wm() {
-  [ -n "$dummy_xorg_wm_pid" ] || return 0
-  kill -TERM "$dummy_xorg_wm_pid" 2>/dev/null
-  dummy_xorg_wait_until 5 dummy_xorg_wm_has_ended || kill -KILL "$dummy_xorg_wm_pid" 2>/dev/null
-  wait "$dummy_xorg_wm_pid" 2>/dev/null
-  dummy_xorg_wm_pid=""
+  if [ -n "$dummy_xorg_wm_pid" ]; then
+    kill -TERM "$dummy_xorg_wm_pid" 2>/dev/null
+    dummy_xorg_wait_until 5 dummy_xorg_wm_has_ended || kill -KILL "$dummy_xorg_wm_pid" 2>/dev/null
+    wait "$dummy_xorg_wm_pid" 2>/dev/null
+    dummy_xorg_wm_pid=""
+  fi
+  [ -n "$dummy_xorg_wm_bus_pid" ] && kill -TERM "$dummy_xorg_wm_bus_pid" 2>/dev/null
+  dummy_xorg_wm_bus_pid=""
 }
 
 # dummy_xorg_guardians: the pids of the screen-mode guardians working for this display.
