@@ -9,17 +9,18 @@
 #include <QMenu>
 #include <QScreen>
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "accessibility.h"
 #include "answers.h"
+#include "control_placement.h"
 #include "description_fonts.h"
 #include "description_widgets.h"
 #include "ui_Unit1.h"
 #include "window_fit.h"
-#include "window_zoom.h"
 
 std::uint16_t ScrWidth = 0;
 std::uint16_t ScrHeight = 0;
@@ -46,7 +47,7 @@ std::optional<ScreenArea> primaryScreenArea() {
   const double ratio = screen->devicePixelRatio();
   const QRect whole = screen->geometry();
   const QRect free = screen->availableGeometry();
-  auto device = [ratio](int pixels) { return devicePixels(pixels, ratio); };
+  auto device = [scale = WindowScale(ratio)](int pixels) { return scale.windowToDevice(pixels); };
   return ScreenArea{
       QSize(device(whole.width()), device(whole.height())),
       QMargins(device(free.left() - whole.left()), device(free.top() - whole.top()),
@@ -92,6 +93,7 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   mainForm = this;
   ui->setupUi(this);
   description::applyLooks(this);
+  placement::recordDescribedPlaces(this);
   // A fixed dialog frame with a close box only, above every other window.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -112,7 +114,7 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   connect(ui->Btn_prov, &QPushButton::clicked, this, [this] { Btn_provClick(ui->Btn_prov); });
   connect(ui->Btn_zaver, &QPushButton::clicked, this, [this] { Btn_zaverClick(ui->Btn_zaver); });
 
-  accessibility_ = new LabAccessibility(*this);
+  accessibility_ = new LabAccessibility(LabView{*this, *ui, experiment_, shownPage_, scale_});
   experiment_.setListener([this] { showExperiment(); });
   FormCreate();
 }
@@ -133,23 +135,21 @@ void TmainForm::FormCreate() {
   ScrHeight = start.height;
 
   // The lab's mode is measured in the window's pixels: a denser screen needs more of its own.
-  const std::optional<ScreenSize> switched =
-      screenMode_.SetResolution(modeSide(devicePixels(kLabWidth, screen.ratio)),
-                                modeSide(devicePixels(kLabHeight, screen.ratio)));
+  const WindowScale unshrunk(screen.ratio);
+  const std::optional<ScreenSize> switched = screenMode_.SetResolution(
+      modeSide(unshrunk.toDevice(kLabWidth)), modeSide(unshrunk.toDevice(kLabHeight)));
   // Qt hears of the new screen size only later, so fit the window to what the switch reports.
   const QSize desktop = switched ? QSize(switched->width, switched->height) : screen.size;
+  const QSize client = size();  // the described one, still
   const WindowFit fit = fitWindow(desktop, QRect(QPoint(), desktop).marginsRemoved(screen.panels),
-                                  screen.ratio, size(), QSize(kOuterWidth, kOuterHeight));
-  plannedRatio_ = fit.ratio;
+                                  screen.ratio, client, QSize(kOuterWidth, kOuterHeight));
+  scale_ = fit.scale;
   plannedPosition_ = fit.position;
-  if (fit.zoom != 1) {
-    zoom_ = fit.zoom;
-    zoomControls(this, zoom_);
-    setFixedSize(zoomed(width(), zoom_), zoomed(height(), zoom_));
-  }
+  placement::placeAll(this, scale_);
+  setFixedSize(scale_.toWindow(client));
   move(plannedPosition_);
 
-  showPage(ui->GB0);
+  showPage(Page::Title);
   experiment_.putColumnsAtRest();
   // Qt paints every widget double-buffered, so the moving columns never flicker.
 }
@@ -160,18 +160,26 @@ void TmainForm::FormKeyPress(char16_t key) {
   if (key == kEscape) close();
 }
 
-void TmainForm::showPage(QGroupBox* page) {
-  for (QGroupBox* each : {ui->GB0, ui->GB1, ui->GB2, ui->GB3})
-    each->resize(each == page ? zoomed(kPageWidth, zoom_) : 0, each->height());
+void TmainForm::showPage(Page page) {
+  shownPage_ = page;
+  const std::array<std::pair<Page, QGroupBox*>, 4> pages = {{{Page::Title, ui->GB0},
+                                                             {Page::Procedure, ui->GB1},
+                                                             {Page::Task, ui->GB2},
+                                                             {Page::Questions, ui->GB3}}};
+  for (const auto& [each, box] : pages) {
+    QRect described = placement::describedRectInParent(box);
+    described.setWidth(each == page ? kPageWidth : 0);
+    placement::place(box, described, scale_);
+  }
 }
 
-void TmainForm::Btn_titClick(QObject*) { showPage(ui->GB0); }
-void TmainForm::Btn_teorClick(QObject*) { showPage(ui->GB1); }
-void TmainForm::Btn_exp1Click(QObject*) { showPage(ui->GB2); }
-void TmainForm::Btn_voprClick(QObject*) { showPage(ui->GB3); }
+void TmainForm::Btn_titClick(QObject*) { showPage(Page::Title); }
+void TmainForm::Btn_teorClick(QObject*) { showPage(Page::Procedure); }
+void TmainForm::Btn_exp1Click(QObject*) { showPage(Page::Task); }
+void TmainForm::Btn_voprClick(QObject*) { showPage(Page::Questions); }
 
 void TmainForm::Btn_closeClick(QObject*) {
-  if (ui->GB0->width() == zoomed(kPageWidth, zoom_))
+  if (shownPage_ == Page::Title)
     close();
   else
     Btn_titClick(ui->Btn_tit);
@@ -237,16 +245,13 @@ void TmainForm::placeColumn(TImage* column, int top) {
   // Drawn on whole device pixels the column's picture covers its control: a step then moves what
   // is already drawn and repaints only the strip it uncovers. Shifted by a fraction it is partly
   // see-through and the page behind it must be painted again.
-  const double ratio = devicePixelRatioF();
-  column->setAttribute(Qt::WA_OpaquePaintEvent, zoom_ == 1 && ratio == std::floor(ratio));
-  if (zoom_ == 1) return column->move(column->x(), top);
-  // A shrunk place falls between whole pixels. The control starts at or before it and its
-  // picture is drawn that fraction further on, so the liquid begins exactly under its mark and
-  // in line with the liquid drawn below it.
-  const double left = column->x() + column->zoomPhase().x();  // unchanged by earlier moves
-  const QPoint placed(int(std::floor(left + 1e-9)), zoomedDown(top, zoom_));
-  column->move(placed);
-  column->setZoom(zoom_, QPointF(left - placed.x(), top * zoom_ - placed.y()));
+  column->setAttribute(Qt::WA_OpaquePaintEvent, scale_.wholeDevicePixels());
+  // Where the place falls between whole pixels, the control stands on every pixel it touches and
+  // its picture is drawn at the place itself, so the liquid begins exactly under its mark and in
+  // line with the liquid drawn below it.
+  QRect described = placement::describedRectInParent(column);
+  described.moveTop(top);
+  placement::place(column, described, scale_, true);
 }
 
 void TmainForm::setFieldsEnabled(bool enabled) {
@@ -347,6 +352,16 @@ void TmainForm::showEvent(QShowEvent* event) {
     move(plannedPosition_);
   }
   focusFirstControlIfNone();
+}
+
+bool TmainForm::event(QEvent* event) {
+  // Moved to a screen of another density: the same shrink, drawn for the new screen.
+  if (event->type() == QEvent::ScreenChangeInternal &&
+      devicePixelRatioF() != scale_.screenRatio()) {
+    scale_ = scale_.onScreenOfRatio(devicePixelRatioF());
+    update();
+  }
+  return QWidget::event(event);
 }
 
 void TmainForm::changeEvent(QEvent* event) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "experiment.h"
+#include "lab_view.h"
 #include "screen_mode.h"
+#include "window_scale.h"
 
 namespace Ui {
 class TmainForm;
@@ -36,9 +38,9 @@ class TmainForm : public QWidget {
   exercise::Experiment& experiment() { return experiment_; }
   // Where the window's outer top-left corner is placed when first shown.
   QPoint plannedPosition() const { return plannedPosition_; }
-  // Device pixels per pixel of the description the window is drawn at: the screen's own ratio,
-  // or less where the window had to shrink to fit the desktop.
-  double plannedRatio() const { return plannedRatio_; }
+  // How the description meets this screen; every control, picture and key handler asks it.
+  const WindowScale& scale() const { return scale_; }
+  Page shownPage() const { return shownPage_; }
 
   // Outer size the window is centred by, and the width of a shown page.
   static constexpr int kOuterWidth = 1200;
@@ -69,9 +71,10 @@ class TmainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  void showPage(QGroupBox* page);
+  void showPage(Page page);
   void showExperiment();
   void placeColumn(TImage* column, int top);
   void setFieldsEnabled(bool enabled);
@@ -88,8 +91,8 @@ class TmainForm : public QWidget {
   std::array<TAnswerEdit*, exercise::kAnswerFields> fields_{};
   std::vector<QWidget*> arrowOrder_;  // the window's own children, in tab order
   QPoint plannedPosition_;
-  double plannedRatio_ = 1;
-  double zoom_ = 1;  // the controls' size over their described one
+  WindowScale scale_;
+  Page shownPage_ = Page::Title;
   bool closeRequested_ = false;
   bool placed_ = false;
 };

@@ -7,14 +7,14 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QShortcut>
 #include <algorithm>
 #include <array>
 
-#include "Unit1.h"
+#include "description_widgets.h"
 #include "humidity_table_geometry.h"
 #include "humidity_table_texts.h"
 #include "psychrometer_geometry.h"
@@ -301,7 +301,7 @@ class HumidityTableInterface : public ControlInterface, public QAccessibleTableI
   static constexpr int kDataCells = kRows * kColumns;
   static constexpr int kChildren = kDataCells + kColumns + kRows;
 
-  explicit HumidityTableInterface(QWidget* picture)
+  explicit HumidityTableInterface(TImage* picture)
       : ControlInterface(picture, QAccessible::Table) {}
   ~HumidityTableInterface() override {
     for (const QAccessible::Id id : ids_)
@@ -370,14 +370,17 @@ class HumidityTableInterface : public ControlInterface, public QAccessibleTableI
     return humidity_table::readingText(row) + QStringLiteral(" °C");
   }
 
-  // A rectangle of the picture, in screen pixels: the control squeezes the picture's width.
+  // A rectangle of the picture, in screen pixels: the control squeezes the picture's width into
+  // its described one, and the window's scale maps that to where it is shown.
   QRect onScreen(const QRect& inPicture) const {
-    const auto shownX = [](int x) {
-      return x * humidity_table::kShownWidth / humidity_table::kWidth;
-    };
-    const QRect local(QPoint(shownX(inPicture.left()), inPicture.top()),
-                      QPoint(shownX(inPicture.right() + 1) - 1, inPicture.bottom()));
-    const QRect area = QRect(widget()->mapToGlobal(local.topLeft()), local.size()) & rect();
+    constexpr double kSqueeze = double(humidity_table::kShownWidth) / humidity_table::kWidth;
+    const auto* picture = static_cast<const TImage*>(widget());
+    const QPointF origin = picture->describedRect().topLeft();
+    const QRectF described(origin + QPointF(inPicture.x() * kSqueeze, inPicture.y()),
+                           QSizeF(inPicture.width() * kSqueeze, inPicture.height()));
+    const QRect inWindow = picture->scale().toWindow(described);
+    const QRect area =
+        QRect(widget()->window()->mapToGlobal(inWindow.topLeft()), inWindow.size()) & rect();
     return area.isEmpty() ? QRect() : area;
   }
 
@@ -493,7 +496,7 @@ QAccessibleInterface* labInterfaceFactory(const QString& className, QObject* obj
   if (className == QLatin1String("TLabel")) return new LabelInterface(static_cast<QLabel*>(widget));
   if (className == QLatin1String("TImage")) {
     if (widget->property(kHumidityTableProperty).toBool())
-      return new HumidityTableInterface(widget);
+      return new HumidityTableInterface(static_cast<TImage*>(widget));
     return new ControlInterface(widget, QAccessible::Graphic);
   }
   if (className == QLatin1String("TShape"))
@@ -520,51 +523,63 @@ int degreesShownAt(int columnTop) {
 
 }  // namespace
 
-LabAccessibility::LabAccessibility(TmainForm& window)
-    : QObject(&window), window_(window), announcer_(new QObject(this)) {
+LabAccessibility::LabAccessibility(const LabView& window)
+    : QObject(&window.window), window_(window), announcer_(new QObject(this)) {
   // Installed after Qt's own factory, so asked first.
   QAccessible::installFactory(labInterfaceFactory);
   describeControls();
-  addKey(window_.controls().Btn_izm, measureKey());
-  addKey(window_.controls().Btn_prov, checkKey());
-  addKey(window_.controls().Btn_zaver, finishKey());
+  addKey(window_.controls.Btn_izm, measureKey());
+  addKey(window_.controls.Btn_prov, checkKey());
+  addKey(window_.controls.Btn_zaver, finishKey());
 
   // Interfaces made while the controls were being built (a screen reader may already be
   // listening) lack what was set since; the next query makes them anew.
-  QList<QWidget*> controls = window_.findChildren<QWidget*>();
-  controls.prepend(&window_);
+  QList<QWidget*> controls = window_.window.findChildren<QWidget*>();
+  controls.prepend(&window_.window);
   for (QWidget* control : controls)
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control))
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-  QAccessible::registerAccessibleInterface(new WindowInterface(&window_, announcer_));
-  QAccessible::registerAccessibleInterface(new AnnouncementInterface(announcer_, &window_));
+  QAccessible::registerAccessibleInterface(new WindowInterface(&window_.window, announcer_));
+  QAccessible::registerAccessibleInterface(new AnnouncementInterface(announcer_, &window_.window));
+
+  // The keys are read wherever the window's controls receive them, as Tab and Enter are: also
+  // where no window is active, in a session without a window manager.
+  for (QWidget* control : controls) control->installEventFilter(this);
 }
 
 void LabAccessibility::describeControls() {
   for (const ControlText& text : kControlTexts) {
-    auto* control = window_.findChild<QWidget*>(QLatin1String(text.control));
+    auto* control = window_.window.findChild<QWidget*>(QLatin1String(text.control));
     if (!control) continue;
     control->setAccessibleName(QString::fromUtf8(text.name));
     if (text.description) control->setAccessibleDescription(QString::fromUtf8(text.description));
   }
   for (const char* name : kDecorations)
-    if (auto* control = window_.findChild<QWidget*>(QLatin1String(name)))
+    if (auto* control = window_.window.findChild<QWidget*>(QLatin1String(name)))
       control->setProperty(kDecorationProperty, true);
-  window_.controls().Image5->setProperty(kHumidityTableProperty, true);
+  window_.controls.Image5->setProperty(kHumidityTableProperty, true);
 }
 
 void LabAccessibility::addKey(QAbstractButton* button, const QKeySequence& key) {
   const QString keyName = key.toString(QKeySequence::NativeText);
   button->setToolTip(QStringLiteral("Клавиша %1").arg(keyName));
   button->setProperty(kKeyProperty, keyName);
-  auto* shortcut = new QShortcut(key, &window_);
-  shortcut->setContext(Qt::WindowShortcut);
-  shortcut->setAutoRepeat(false);
-  // The speed buttons never take the focus, so the key presses the button where the focus is.
-  connect(shortcut, &QShortcut::activated, this, [this, button] {
-    if (button->isEnabled() && window_.controls().GB2->width() == TmainForm::kPageWidth)
-      button->click();
-  });
+  keys_.push_back({button, key});
+}
+
+bool LabAccessibility::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto* press = static_cast<QKeyEvent*>(event);
+  const QKeySequence pressed(press->keyCombination());
+  for (const ButtonKey& each : keys_) {
+    if (pressed != each.key) continue;
+    // The speed buttons never take the focus, so the key presses its button wherever the focus
+    // is, once per press, and only as a pupil could press it: enabled and on the page shown.
+    if (!press->isAutoRepeat() && each.button->isEnabled() && window_.shownPage == Page::Task)
+      each.button->click();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QString LabAccessibility::readingsText(int dryDegrees, int wetDegrees) {
@@ -585,7 +600,7 @@ QString LabAccessibility::verdictText(const exercise::Verdicts& right) {
 }
 
 void LabAccessibility::experimentShown() {
-  const exercise::Experiment& experiment = window_.experiment();
+  const exercise::Experiment& experiment = window_.experiment;
   const exercise::Readings& readings = experiment.readings();
   // The columns have come to rest once they stand at the readings drawn for this measurement.
   const bool atReadings = experiment.dryTop() == geometry::columnTop(int(readings.t1)) &&
@@ -595,14 +610,14 @@ void LabAccessibility::experimentShown() {
                                      : readingsText(degreesShownAt(experiment.dryTop()),
                                                     degreesShownAt(experiment.wetTop()));
 
-  QWidget* psychrometer = window_.controls().Image3;
+  QWidget* psychrometer = window_.controls.Image3;
   psychrometer->setAccessibleDescription(description);  // tells assistive technology if changed
   if (moving_ && !moving) announce(description);
   moving_ = moving;
 }
 
 void LabAccessibility::answersChecked(const exercise::Verdicts& right) {
-  const auto fields = answerFields(window_.controls());
+  const auto fields = answerFields(window_.controls);
   for (std::size_t i = 0; i < fields.size(); ++i)
     fields[i]->setAccessibleDescription(right[i] ? QStringLiteral("верно")
                                                  : QStringLiteral("ошибка"));
@@ -610,7 +625,7 @@ void LabAccessibility::answersChecked(const exercise::Verdicts& right) {
 }
 
 void LabAccessibility::answersCleared() {
-  for (QWidget* field : answerFields(window_.controls())) field->setAccessibleDescription({});
+  for (QWidget* field : answerFields(window_.controls)) field->setAccessibleDescription({});
 }
 
 QString LabAccessibility::announcement() const {

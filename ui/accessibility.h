@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QString>
 
-#include "experiment.h"
+#include <vector>
 
-class TmainForm;
+#include "experiment.h"
+#include "lab_view.h"
+
 class QAbstractButton;
 
 // What a pupil who cannot see the screen or use a mouse needs of the window: Russian names and
@@ -18,8 +20,8 @@ class LabAccessibility : public QObject {
   Q_OBJECT
 
  public:
-  // Call once the window's controls exist.
-  explicit LabAccessibility(TmainForm& window);
+  // Call once the window's controls exist; becomes a child of the window.
+  explicit LabAccessibility(const LabView& window);
 
   // Keys that press "измерить", "проверить" and "завершить". Function keys type nothing and are
   // the same in every keyboard layout, and the window gives them no other meaning.
@@ -42,12 +44,21 @@ class LabAccessibility : public QObject {
   // The last announcement made to assistive technology.
   QString announcement() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  struct ButtonKey {
+    QAbstractButton* button;
+    QKeySequence key;
+  };
+
   void describeControls();
   void addKey(QAbstractButton* button, const QKeySequence& key);
   void announce(const QString& text);
 
-  TmainForm& window_;
+  LabView window_;
   QObject* announcer_;
+  std::vector<ButtonKey> keys_;
   bool moving_ = false;
 };

@@ -13,6 +13,17 @@
 #include "jpeg_codec.h"
 #include "pictures.h"
 
+void ScaledControl::setPlacement(const WindowScale* scale, const QRect& described) {
+  scale_ = scale;
+  described_ = described;
+  placementChanged();
+}
+
+const WindowScale& ScaledControl::scale() const {
+  static const WindowScale kDescribed;
+  return scale_ ? *scale_ : kDescribed;
+}
+
 TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
 
 void TGroupBox::setFrame3D(bool on) {
@@ -83,33 +94,32 @@ void TImage::setScaledResource(const QString& path) {
   forget();
 }
 
-void TImage::setZoom(double zoom, QPointF phase) {
-  zoom_ = zoom;
-  phase_ = phase;
-  update();  // picture() draws anew if that changed anything
+void TImage::placementChanged() {
+  // picture() draws anew if that changed anything. A control that covers what is behind it is
+  // moved by Qt without repainting it, and its picture stays the same on whole device pixels.
+  if (!testAttribute(Qt::WA_OpaquePaintEvent)) update();
 }
 
 QPixmap TImage::picture() {
-  const double screenRatio = devicePixelRatioF();
-  const double ratio = screenRatio * zoom_;
-  // Qt puts the picture's first pixel on the device pixel nearest to where the control begins;
-  // the painters need to know how far the described origin lies past it.
-  const QPoint at = mapTo(window(), QPoint());
-  const QPointF placed(qRound(at.x() * screenRatio), qRound(at.y() * screenRatio));
-  const QPointF phase = (QPointF(at) + phase_) * screenRatio - placed;
+  const WindowScale& scale = this->scale();
+  const double ratio = scale.ratio();
+  // Qt puts the picture's first pixel where the control begins, on the device pixel nearest to
+  // it; the painters need to know how far the described origin lies past it.
+  const QPoint placed = scale.windowToDevice(mapTo(window(), QPoint()));
+  const QPointF phase = QPointF(describedRect().topLeft()) * ratio - QPointF(placed);
   if (pictureRatio_ == ratio && picturePhase_ == phase) return picture_;
+  const QSize wanted = scale.windowToDevice(size());
   QImage drawn;
   if (!jpegResource_.isEmpty()) {
     // libjpeg decodes it straight to this size at every ratio in halves, so the usual screens
     // smooth nothing (smoothing would also start Qt's thread pool).
-    drawn = loadJpegResource(jpegResource_, size() * screenRatio);
+    drawn = loadJpegResource(jpegResource_, wanted);
   } else if (!scaledResource_.isEmpty()) {
     // PNGs are read by Qt's own reader alone: guessing the format would load every image plugin.
-    const int scale = std::clamp(int(std::ceil(ratio - 1e-9)), 1, pictures::kTitleScales);
-    QImageReader shipped(scaledResource_ + QStringLiteral("@%1x.png").arg(scale), "png");
+    const int shippedScale = std::clamp(int(std::ceil(ratio)), 1, pictures::kTitleScales);
+    QImageReader shipped(scaledResource_ + QStringLiteral("@%1x.png").arg(shippedScale), "png");
     shipped.setAutoDetectImageFormat(false);
     drawn = shipped.read();
-    const QSize wanted = size() * screenRatio;
     if (!drawn.isNull() && drawn.size() != wanted)
       drawn = drawn.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   } else if (!drawing_.isEmpty()) {
@@ -117,11 +127,11 @@ QPixmap TImage::picture() {
     // At the described scale a squeezed picture loses whole pixel columns, as it always has;
     // at any other it is drawn narrower, so that its rules stay whole.
     const bool drawnNarrower = stretch_ && ratio != 1 && natural.width() > 0;
-    const double squeeze = drawnNarrower ? double(width()) / zoom_ / natural.width() : 1;
+    const double squeeze = drawnNarrower ? double(width()) / scale.shrink() / natural.width() : 1;
     drawn = pictures::paintNamed(drawing_, pictures::Raster(ratio, phase, squeeze));
   }
   picture_ = QPixmap::fromImage(drawn);
-  picture_.setDevicePixelRatio(screenRatio);
+  picture_.setDevicePixelRatio(scale.screenRatio());
   pictureRatio_ = ratio;
   picturePhase_ = phase;
   return picture_;

@@ -12,9 +12,31 @@
 #include <QValidator>
 #include <QWidget>
 
+#include "window_scale.h"
+
 class QPainter;
 
 // The kinds of control the window description is made of, beyond Qt's own labels and group boxes.
+
+// A control the program draws itself, told the scale its window is drawn at and its own place in
+// the description, so that what it draws falls on the device pixels the description's pixels do.
+class ScaledControl {
+ public:
+  virtual ~ScaledControl() = default;
+  // `scale` is the window's, and outlives the control; `described` is in described pixels from
+  // the window's top-left corner.
+  void setPlacement(const WindowScale* scale, const QRect& described);
+  // The window's scale; 1 where none was given.
+  const WindowScale& scale() const;
+  QRect describedRect() const { return described_; }
+
+ protected:
+  virtual void placementChanged() {}
+
+ private:
+  const WindowScale* scale_ = nullptr;
+  QRect described_;
+};
 
 // A page: its caption at the top left, on the page's own background, and a frame whose top line
 // runs through the caption's middle. `frame3D` draws the frame etched in two tones, otherwise it
@@ -50,7 +72,7 @@ class TGroupBox : public QGroupBox {
 // decoder (with "<name>@1x.png" beside it, used as it is where exactly that size is wanted),
 // `scaledResource` a picture shipped at whole scales. Either is made for the device pixels the
 // control covers, once for each ratio it is shown at, so it is sharp on every screen.
-class TImage : public QWidget {
+class TImage : public QWidget, public ScaledControl {
   Q_OBJECT
   Q_PROPERTY(QString drawing READ drawing WRITE setDrawing)
   Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
@@ -71,14 +93,10 @@ class TImage : public QWidget {
   // scale up is smoothed down to the ratio.
   QString scaledResource() const { return scaledResource_; }
   void setScaledResource(const QString& path);
-  // The control is `zoom` times its described size (a window shrunk to fit its screen), its
-  // described origin `phase` window pixels past its rounded one.
-  double zoom() const { return zoom_; }
-  QPointF zoomPhase() const { return phase_; }
-  void setZoom(double zoom, QPointF phase = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void placementChanged() override;
 
  private:
   void forget();
@@ -87,8 +105,6 @@ class TImage : public QWidget {
   bool stretch_ = false;
   QString jpegResource_;
   QString scaledResource_;
-  double zoom_ = 1;
-  QPointF phase_;
   QPixmap picture_;  // for pictureRatio_ device pixels per window pixel
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels

@@ -18,9 +18,8 @@ WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, 
   const QSizeF border = QSizeF(frame - client) * ratio;
   const double fitting = std::min((available.width() - border.width()) / client.width(),
                                   (available.height() - border.height()) / client.height());
-  WindowFit fit;
+  WindowFit fit{WindowScale(ratio), {}};
   if (ratio <= fitting || fitting <= 0) {
-    fit.ratio = ratio;
     // In the screen's logical pixels throughout, the ones the frame is measured in here.
     const int width = int(std::floor(desktop.width() / ratio));
     const int height = int(std::floor(desktop.height() / ratio));
@@ -28,10 +27,9 @@ WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, 
                           std::max(0, (height - frame.height()) / 2));
     return fit;
   }
-  fit.ratio = std::floor(fitting * kRatioStep) / kRatioStep;
-  fit.zoom = fit.ratio / ratio;
+  fit.scale = WindowScale(ratio, std::floor(fitting * kRatioStep) / kRatioStep);
   auto centred = [&](int start, int length, int clientLength, double borderLength) {
-    const double slack = std::max(0.0, length - clientLength * fit.ratio - borderLength);
+    const double slack = std::max(0.0, length - clientLength * fit.scale.ratio() - borderLength);
     return std::max(0, int(std::floor((start + slack / 2) / ratio)));
   };
   fit.position =
@@ -39,5 +37,3 @@ WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, 
              centred(available.y(), available.height(), client.height(), border.height()));
   return fit;
 }
-
-int devicePixels(int windowPixels, double ratio) { return int(std::lround(windowPixels * ratio)); }

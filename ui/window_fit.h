@@ -5,11 +5,12 @@
 #include <QRect>
 #include <QSize>
 
-// How the main window meets the desktop: the ratio it is drawn at and where it stands.
+#include "window_scale.h"
+
+// How the main window meets the desktop: the scale it is drawn at and where it stands.
 struct WindowFit {
-  double ratio = 1;  // device pixels per pixel of the window's description
-  double zoom = 1;   // that ratio over the screen's own: below 1 where the window had to shrink
-  QPoint position;   // the frame's top-left corner, in the screen's own (logical) pixels
+  WindowScale scale;
+  QPoint position;  // the frame's top-left corner, in the screen's own (logical) pixels
 };
 
 // `desktop` and `available` (the part panels leave free) are in device pixels, `ratio` is the
@@ -18,6 +19,3 @@ struct WindowFit {
 // corner. One that does not has its inside shrunk uniformly until the frame fits the available
 // part, and is centred there.
 WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, QSize frame);
-
-// Window pixels at `ratio` in device pixels, as a mode size can ask for them.
-int devicePixels(int windowPixels, double ratio);

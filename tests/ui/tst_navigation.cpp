@@ -72,7 +72,7 @@ void Navigation::startSwitchesModeAndDestroyRestoresIt() {
   QCOMPARE(ScrWidth, start.width);
   QCOMPARE(ScrHeight, start.height);
   QCOMPARE(f.window->plannedPosition(), position);
-  QCOMPARE(f.window->plannedRatio(), ratio);
+  QCOMPARE(f.window->scale().ratio(), ratio);
   QCOMPARE(widePage(f.ui(), qRound(TmainForm::kPageWidth * ratio)), f.ui().GB0);
   QCOMPARE(f.ui().Img_t1->y(), qRound(219 * ratio));
   QCOMPARE(f.ui().Img_t2->y(), qRound(219 * ratio));

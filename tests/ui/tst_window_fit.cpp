@@ -47,14 +47,14 @@ class WindowFitTest : public QObject {
     QFETCH(double, fittedRatio);
     QFETCH(QPoint, position);
     const WindowFit fit = fitWindow(desktop, available, ratio, QSize(1184, 812), QSize(1200, 850));
-    QCOMPARE(fit.ratio, fittedRatio);
+    QCOMPARE(fit.scale.ratio(), fittedRatio);
     QCOMPARE(fit.position, position);
     // The frame lies on the desktop, and on its free part where it had to shrink for it.
     const QRect free =
         available.isEmpty() || fittedRatio == ratio ? QRect(QPoint(), desktop) : available;
-    QCOMPARE(fit.zoom * ratio, fittedRatio);
-    QVERIFY((fit.position.x() + 16) * ratio + 1184 * fit.ratio <= free.right() + 1);
-    QVERIFY((fit.position.y() + 38) * ratio + 812 * fit.ratio <= free.bottom() + 1);
+    QCOMPARE(fit.scale.shrink() * ratio, fittedRatio);
+    QVERIFY((fit.position.x() + 16) * ratio + 1184 * fit.scale.ratio() <= free.right() + 1);
+    QVERIFY((fit.position.y() + 38) * ratio + 812 * fit.scale.ratio() <= free.bottom() + 1);
   }
 
   // The window asks for 1600 x 900 of its own pixels, whatever the screen's density.
@@ -86,7 +86,7 @@ class WindowFitTest : public QObject {
     if (QGuiApplication::primaryScreen()->devicePixelRatio() != ratio) QSKIP("another ratio");
     WindowFixture f(start, {start, offered});
     QCOMPARE(f.screen.requests, std::vector<ScreenSize>({request}));
-    QCOMPARE(f.window->plannedRatio(), plannedRatio);
+    QCOMPARE(f.window->scale().ratio(), plannedRatio);
     QCOMPARE(f.window->plannedPosition(), position);
     f.window.reset();
     QCOMPARE(f.screen.requests.back(), start);

@@ -30,7 +30,7 @@ class WindowRatios : public QObject {
     const ScreenSize lab{
         ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
     WindowFixture f(screen, screen.width > 1600 ? std::vector{screen, lab} : std::vector{screen});
-    QVERIFY(screen.width > 1600 || f.window->plannedRatio() < ratio);
+    QVERIFY(screen.width > 1600 || f.window->scale().ratio() < ratio);
     f.showAndActivate();
     f.ui().Btn_exp1->click();
     const QImage shown = f.window->grab().toImage();
@@ -44,17 +44,17 @@ class WindowRatios : public QObject {
       // Below the column the painted liquid goes on in the same colours, pixel for pixel (but
       // for its outermost device columns, which a shrunk picture may leave to the tube).
       // (A dense screen that is also too small still shows a faint seam: not held to it.)
-      const bool denseAndShrunk = ratio != 1 && f.window->plannedRatio() < ratio;
+      const bool denseAndShrunk = ratio != 1 && f.window->scale().ratio() < ratio;
       for (int x = left + 1; x < left + width - 1 && !denseAndShrunk; ++x)
         QVERIFY2(shown.pixel(x, bottom - 1) == shown.pixel(x, bottom),
                  qPrintable(QString("seam at x %1").arg(x - left)));
       // Its liquid (which may begin a little below the control) starts right under the
       // 24-degree mark: dark just above, light level with it.
       int liquidTop = top;
-      while (!isLiquid(shown.pixel(left + qRound(9 * f.window->plannedRatio()), liquidTop)))
+      while (!isLiquid(shown.pixel(left + qRound(9 * f.window->scale().ratio()), liquidTop)))
         ++liquidTop;
       QVERIFY(liquidTop - top <= 2);
-      const int markX = left - qRound(14 * f.window->plannedRatio());
+      const int markX = left - qRound(14 * f.window->scale().ratio());
       QVERIFY2(dark(shown.pixel(markX, liquidTop - 1)), "no mark just above the column");
       QVERIFY2(!dark(shown.pixel(markX, liquidTop)), "the mark reaches into the column's top");
     }
@@ -71,11 +71,11 @@ class WindowRatios : public QObject {
       for (TImage* column : {m.ui().Img_t1, m.ui().Img_t2}) {
         const QPoint at = column->mapTo(m.window.get(), QPoint());
         // The liquid's first row: the column picture may begin lower than its control.
-        const int left = qRound(at.x() * ratio) + qRound(9 * m.window->plannedRatio());
+        const int left = qRound(at.x() * ratio) + qRound(9 * m.window->scale().ratio());
         int top = qRound(at.y() * ratio);
         while (!isLiquid(measured.pixel(left, top))) ++top;
         QVERIFY(top - qRound(at.y() * ratio) <= 2);
-        const int markX = qRound(at.x() * ratio) - qRound(14 * m.window->plannedRatio());
+        const int markX = qRound(at.x() * ratio) - qRound(14 * m.window->scale().ratio());
         QVERIFY2(
             dark(measured.pixel(markX, top - 1)) && !dark(measured.pixel(markX, top)),
             qPrintable(QString("%1 at dry %2 is off its mark").arg(column->objectName()).arg(dry)));

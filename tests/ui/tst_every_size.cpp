@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The same behaviour on every screen of the table: a full-size screen, two small ones the window
+// shrinks for, and two dense ones. The test runs once at each device pixel ratio (QT_SCALE_FACTOR)
+// and tries the rows of its ratio; the screen modes are faked.
+#include <QAccessible>
+#include <QScreen>
+
+#include "window_fixture.h"
+
+Q_DECLARE_METATYPE(ScreenSize)
+
+namespace {
+
+bool dark(QRgb pixel) { return qGray(pixel) < 96; }
+bool isLiquid(QRgb pixel) { return qRed(pixel) > 120 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+
+// The task page stands at 8, 8 in the window; its rows and columns in the window's description.
+constexpr int kPage = 8;
+
+// A window rectangle in the device pixels of a grab of the window.
+QRect inGrab(const QRect& global, const QWidget& window, double ratio) {
+  const QPoint origin = window.mapToGlobal(QPoint());
+  auto device = [ratio](int pixels) { return int(std::lround(pixels * ratio)); };
+  const int left = device(global.left() - origin.x()), top = device(global.top() - origin.y());
+  return QRect(left, top, device(global.left() - origin.x() + global.width()) - left,
+               device(global.top() - origin.y() + global.height()) - top);
+}
+
+struct Lab : WindowFixture {
+  using WindowFixture::WindowFixture;
+  // Keys go where the platform sends them: to the window's focused control, or to the window,
+  // whether it is active or not.
+  void key(Qt::Key key) {
+    QWidget* focused = window->focusWidget();
+    QTest::keyClick(focused ? focused : window.get(), key);
+  }
+  void type(const QString& text) {
+    QWidget* focused = window->focusWidget();
+    QTest::keyClicks(focused ? focused : window.get(), text);
+  }
+};
+
+}  // namespace
+
+class EverySize : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void keyboardExperiment_data() { screens(true); }
+  void keyboardExperiment();
+  void tableCellsLieOverTheirDrawnCells_data() { screens(false); }
+  void tableCellsLieOverTheirDrawnCells();
+
+ private:
+  static void screens(bool alsoInactive);
+  static std::unique_ptr<Lab> labOnRow();
+};
+
+void EverySize::init() {
+  QFETCH(double, screenRatio);
+  if (QGuiApplication::primaryScreen()->devicePixelRatio() != screenRatio)
+    QSKIP("a row for another ratio");
+}
+
+// The table of screens; with `alsoInactive` each screen twice, the second time with the keys
+// reaching the window while another window is active, as they do in a session that has no
+// window manager to activate it.
+void EverySize::screens(bool alsoInactive) {
+  QTest::addColumn<ScreenSize>("start");
+  QTest::addColumn<std::vector<ScreenSize>>("offered");
+  QTest::addColumn<double>("screenRatio");
+  QTest::addColumn<double>("ratio");  // device pixels per described pixel
+  QTest::addColumn<bool>("active");
+
+  struct Screen {
+    const char* name;
+    ScreenSize start;
+    std::vector<ScreenSize> offered;
+    double screenRatio, ratio;
+  };
+  const Screen table[] = {
+      {"1920x1080", {1920, 1080}, {{1920, 1080}, {1600, 900}}, 1, 1},
+      {"1366x768", {1366, 768}, {{1366, 768}}, 1, 0.899},
+      {"1024x768", {1024, 768}, {{1024, 768}}, 1, 0.851},
+      {"2560x1440 at 1.5", {2560, 1440}, {{2560, 1440}}, 1.5, 1.5},
+      {"3840x2160 at 2", {3840, 2160}, {{3840, 2160}, {3200, 1800}}, 2, 2},
+  };
+  for (const Screen& screen : table) {
+    for (const bool active : {true, false}) {
+      if (!active && !alsoInactive) continue;
+      QTest::addRow("%s%s", screen.name, active ? "" : ", window not active")
+          << screen.start << screen.offered << screen.screenRatio << screen.ratio << active;
+    }
+  }
+}
+
+std::unique_ptr<Lab> EverySize::labOnRow() {
+  QFETCH(ScreenSize, start);
+  QFETCH(std::vector<ScreenSize>, offered);
+  return std::make_unique<Lab>(start, offered);
+}
+
+// A whole experiment with the keyboard alone: Tab and Space to the task page, F5, the readings
+// typed, F6, F7. Both columns stand at their readings' marks.
+void EverySize::keyboardExperiment() {
+  QFETCH(double, screenRatio);
+  QFETCH(double, ratio);
+  QFETCH(bool, active);
+  const std::unique_ptr<Lab> lab = labOnRow();
+  QCOMPARE(lab->window->scale().ratio(), ratio);
+  QWidget other;
+  if (active) {
+    lab->showAndActivate();
+  } else {
+    lab->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lab->window.get()));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!lab->window->isActiveWindow());
+  }
+  Ui::TmainForm& ui = lab->ui();
+  QCOMPARE(lab->window->focusWidget(), ui.Btn_tit);
+  lab->key(Qt::Key_Tab);
+  lab->key(Qt::Key_Tab);
+  lab->key(Qt::Key_Space);  // «задание»
+  QVERIFY(ui.GB2->width() > 0 && ui.GB0->width() == 0);
+
+  lab->random.script(22, 3);
+  lab->key(Qt::Key_F5);
+  QCOMPARE(lab->window->experiment().state(), exercise::State::Measuring);
+  lab->clock.runAll();
+  QCOMPARE(lab->window->experiment().state(), exercise::State::Answering);
+
+  // The dry column at 22 °C, the wet one at 19 °C: the liquid starts right under the mark of its
+  // reading (page row 578 - 15 t), which lies at that row of the screen.
+  const QImage shown = lab->window->grab().toImage();
+  const std::pair<TImage*, int> columns[] = {{ui.Img_t1, 22}, {ui.Img_t2, 19}};
+  for (const auto& [column, degrees] : columns) {
+    const QPoint at = column->mapTo(lab->window.get(), QPoint());
+    const int middle = int(std::lround((at.x() + column->width() / 2.0) * screenRatio));
+    int liquidTop = int(std::lround(at.y() * screenRatio));
+    while (liquidTop < shown.height() && !isLiquid(shown.pixel(middle, liquidTop))) ++liquidTop;
+    const double markEnd = (kPage + 578 - 15 * degrees + 1) * ratio;
+    QVERIFY2(std::abs(liquidTop - markEnd) <= 1,
+             qPrintable(QStringLiteral("%1: the liquid starts at device row %2, the mark of %3 °C "
+                                       "ends at %4")
+                            .arg(column->objectName())
+                            .arg(liquidTop)
+                            .arg(degrees)
+                            .arg(markEnd)));
+    const int markX = middle - int(std::lround(18 * ratio));  // on the long marks only
+    QVERIFY2(dark(shown.pixel(markX, liquidTop - 1)) && !dark(shown.pixel(markX, liquidTop)),
+             qPrintable(column->objectName() + QStringLiteral(" does not meet its mark")));
+  }
+
+  lab->key(Qt::Key_Tab);  // «вопросы»
+  lab->key(Qt::Key_Tab);  // «выход»
+  lab->key(Qt::Key_Tab);
+  QCOMPARE(lab->window->focusWidget(), ui.Edit_t1);
+  const QStringList answers = {"22", "19", "3", "73"};
+  for (qsizetype i = 0; i < answers.size(); ++i) {
+    lab->type(answers[i]);
+    if (i + 1 < answers.size()) lab->key(Qt::Key_Tab);
+  }
+  QCOMPARE(ui.Edit_vlaz->text(), QStringLiteral("73"));
+  lab->key(Qt::Key_F6);
+  lab->clock.runAll();
+  QCOMPARE(lab->window->experiment().state(), exercise::State::Passed);
+  for (TAnswerEdit* field : {ui.Edit_t1, ui.Edit_t2, ui.Edit_razn, ui.Edit_vlaz})
+    QCOMPARE(field->palette().color(QPalette::Text), QColor(0, 128, 0));
+  lab->key(Qt::Key_F7);
+  QCOMPARE(lab->window->experiment().state(), exercise::State::Ready);
+  QVERIFY(ui.Edit_t1->text().isEmpty() && !ui.Edit_t1->isEnabled());
+}
+
+// Every cell of the humidity table that assistive technology is told of lies over the cell the
+// picture draws on the screen: within its rules, and holding ink exactly where it has a text.
+void EverySize::tableCellsLieOverTheirDrawnCells() {
+  QFETCH(double, screenRatio);
+  const std::unique_ptr<Lab> lab = labOnRow();
+  lab->showAndActivate();
+  lab->ui().Btn_exp1->click();
+  const QImage shown = lab->window->grab().toImage();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(lab->ui().Image5);
+  QAccessibleTableInterface* cells = table->tableInterface();
+  QVERIFY(cells);
+  const QRect picture = inGrab(table->rect(), *lab->window, screenRatio);
+
+  QList<QAccessibleInterface*> all;
+  for (int row = 0; row < cells->rowCount(); ++row)
+    for (int column = 0; column < cells->columnCount(); ++column) all << cells->cellAt(row, column);
+  for (int column = 0; column < cells->columnCount(); ++column)
+    all << cells->cellAt(0, column)->tableCellInterface()->columnHeaderCells();
+  for (int row = 0; row < cells->rowCount(); ++row)
+    all << cells->cellAt(row, 0)->tableCellInterface()->rowHeaderCells();
+
+  QList<QRect> rects;
+  const int reach = int(std::ceil(2 * screenRatio)) + 1;  // from a cell's edge to its rule
+  for (QAccessibleInterface* cell : all) {
+    const QString name = cell->text(QAccessible::Name);
+    const QRect box = inGrab(cell->rect(), *lab->window, screenRatio);
+    const QString what = QStringLiteral("cell %1 at %2,%3 %4x%5")
+                             .arg(name.isEmpty() ? QStringLiteral("(empty)") : name)
+                             .arg(box.x())
+                             .arg(box.y())
+                             .arg(box.width())
+                             .arg(box.height());
+    QVERIFY2(!box.isEmpty() && picture.contains(box), qPrintable(what + " is off the table"));
+    for (const QRect& other : rects)
+      QVERIFY2(!other.intersects(box), qPrintable(what + " overlaps another cell"));
+    rects << box;
+
+    // No rule runs across the inside; one runs along each side, just outside.
+    const QRect inside = box.adjusted(1, 1, -1, -1);
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      int across = 0;
+      for (int x = inside.left(); x <= inside.right(); ++x) across += dark(shown.pixel(x, y));
+      QVERIFY2(across < inside.width(), qPrintable(what + " has a rule across it"));
+      ink += across;
+    }
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      int down = 0;
+      for (int y = inside.top(); y <= inside.bottom(); ++y) down += dark(shown.pixel(x, y));
+      QVERIFY2(down < inside.height(), qPrintable(what + " has a rule down it"));
+    }
+    auto ruleFrom = [&](QPoint from, QPoint step) {
+      for (int i = 0; i <= reach; ++i, from += step)
+        if (dark(shown.pixel(from))) return true;
+      return false;
+    };
+    const QPoint centre = box.center();
+    QVERIFY2(ruleFrom({centre.x(), box.top()}, {0, -1}), qPrintable(what + ": no rule above"));
+    QVERIFY2(ruleFrom({centre.x(), box.bottom()}, {0, 1}), qPrintable(what + ": no rule below"));
+    QVERIFY2(ruleFrom({box.left(), centre.y()}, {-1, 0}), qPrintable(what + ": no rule left"));
+    QVERIFY2(ruleFrom({box.right(), centre.y()}, {1, 0}), qPrintable(what + ": no rule right"));
+    QVERIFY2((ink > 0) == !name.isEmpty(), qPrintable(what + QStringLiteral(" holds %1 ink "
+                                                                            "pixels")
+                                                                 .arg(ink)));
+  }
+}
+
+QTEST_MAIN(EverySize)
+#include "tst_every_size.moc"

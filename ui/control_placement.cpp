@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "control_placement.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include "description_widgets.h"
+
+namespace placement {
+
+namespace {
+
+constexpr char kDescribedRect[] = "describedRect";
+constexpr char kDescribedFont[] = "describedFont";
+
+QPoint describedOrigin(const QWidget* control) {
+  const QWidget* parent = control->parentWidget();
+  if (!parent || control->isWindow()) return {};
+  if (parent->isWindow()) return {};
+  return describedRect(parent).topLeft();
+}
+
+// Where the parent's origin stands in the window at this scale.
+QPoint windowOrigin(const QWidget* control, const WindowScale& scale) {
+  const QWidget* parent = control->parentWidget();
+  if (!parent || parent->isWindow()) return {};
+  const QRect described = describedRect(parent);
+  return described.isNull() ? parent->mapTo(parent->window(), QPoint())
+                            : scale.toWindow(described.topLeft());
+}
+
+void putAt(QWidget* control, const WindowScale& scale, bool covering) {
+  const QRect described = describedRect(control);
+  const QRect inWindow = covering ? scale.covering(described) : scale.toWindow(described);
+  control->setGeometry(inWindow.translated(-windowOrigin(control, scale)));
+  if (auto* scaled = dynamic_cast<ScaledControl*>(control)) scaled->setPlacement(&scale, described);
+}
+
+}  // namespace
+
+void recordDescribedPlaces(QWidget* window) {
+  // Parents come before their children, so each child finds its parent's place recorded.
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    control->setProperty(kDescribedRect, control->geometry().translated(describedOrigin(control)));
+    control->setProperty(kDescribedFont, control->font());
+  }
+}
+
+QRect describedRect(const QWidget* control) { return control->property(kDescribedRect).toRect(); }
+
+QRect describedRectInParent(const QWidget* control) {
+  return describedRect(control).translated(-describedOrigin(control));
+}
+
+void place(QWidget* control, const QRect& inParent, const WindowScale& scale, bool covering) {
+  control->setProperty(kDescribedRect, inParent.translated(describedOrigin(control)));
+  putAt(control, scale, covering);
+}
+
+void placeAll(QWidget* window, const WindowScale& scale) {
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (!control->property(kDescribedRect).isValid()) continue;  // not part of the description
+    putAt(control, scale, false);
+    QFont font = control->property(kDescribedFont).value<QFont>();
+    // Sizes between whole pixels are only possible in points.
+    if (scale.shrunk() && font.pixelSize() > 0)
+      font.setPointSizeF(font.pixelSize() * scale.shrink() * 72.0 / control->logicalDpiY());
+    else if (scale.shrunk())
+      font.setPointSizeF(font.pointSizeF() * scale.shrink());
+    control->setFont(font);
+  }
+}
+
+}  // namespace placement

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QRect>
+
+#include "window_scale.h"
+
+class QWidget;
+
+// The controls of a window where its description puts them, at the window's scale. Each control
+// remembers its described rectangle, in described pixels from the window's top-left corner;
+// where it stands and how large its type is follow from that and the scale alone.
+namespace placement {
+
+// Remembers where every control inside `window` stands now, as the described place. Call once,
+// right after the description has been set up.
+void recordDescribedPlaces(QWidget* window);
+
+// A control's described rectangle in the window; null if none was recorded.
+QRect describedRect(const QWidget* control);
+// The same, relative to its parent, as the description gives it.
+QRect describedRectInParent(const QWidget* control);
+
+// Gives a control a new described rectangle, relative to its parent as the description gives it,
+// and puts it there at `scale`. With `covering`, the control stands on every window pixel that
+// shows part of the rectangle, rounded outwards: a picture drawn at its described place inside it
+// is then shown whole, even where the rectangle falls between window pixels.
+void place(QWidget* control, const QRect& inParent, const WindowScale& scale,
+           bool covering = false);
+
+// Puts every control of `window` at its described place for `scale`, with type shrunk with it;
+// the program's own controls learn the scale they are drawn at.
+void placeAll(QWidget* window, const WindowScale& scale);
+
+}  // namespace placement
