@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A long lesson: ten thousand whole experiments in a row through the real window on the manual
-// clock, and the memory the program holds must level off after the first hundred.
+// clock, and the memory the program holds must level off after the first hundred. The figures
+// are taken where no timing can change them: Qt splits large draws over its pool of threads, and
+// on a busy machine it starts more of them, each leaving a malloc arena, a cached stack and its own
+// caches of freed memory behind; deleted objects wait in the event queue.
 // HUMIDITY_SOAK_EXPERIMENTS sets another number (at least 200).
 #include <malloc.h>
 
 #include <QFile>
+#include <QThreadPool>
 
 #include "window_fixture.h"
 
@@ -19,8 +23,13 @@ long residentKiB() {
   return -1;
 }
 
-// Bytes the program has taken from malloc and not given back.
-long heapInUse() { return long(mallinfo2().uordblks); }
+// Bytes the program has taken from malloc and not given back, once the objects deleted later have
+// gone and the pool's threads have ended, handing their caches of freed memory back.
+long heapInUse() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QThreadPool::globalInstance()->waitForDone();
+  return long(mallinfo2().uordblks);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // its allocator keeps freed memory in quarantine
@@ -38,6 +47,9 @@ class SoakTest : public QObject {
 };
 
 void SoakTest::tenThousandExperiments() {
+  // One helper thread, started by the first split draw, however busy the machine: no load can
+  // then make the pool start more of them later in the lesson. The pixels are the same.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   WindowFixture f;
   f.showAndActivate();
   Ui::TmainForm& ui = f.ui();
@@ -82,8 +94,8 @@ void SoakTest::tenThousandExperiments() {
       experiment(n);
       if (QTest::currentTestFailed()) return;
     }
-    rss[m] = residentKiB();
     heap[m] = heapInUse();
+    rss[m] = residentKiB();
     qInfo("after %5d experiments: resident %ld KiB, heap in use %ld bytes", n, rss[m], heap[m]);
   }
   // Every experiment ended where the next one can start.
