@@ -15,9 +15,11 @@ TEST_PACKAGES := desktop-file-utils appstream file
 # The real X server the integration tests and screenshots run on, and the tools that drive it.
 # The screen-reader check adds a private session bus with the AT-SPI registry, read through
 # pyatspi by the system's Python, and setxkbmap for the Russian layout. The window's frame is
-# checked under two window managers, openbox and xfwm4.
+# checked under two window managers, openbox and xfwm4, and its looks under two dark desktop
+# themes: qt6ct's and Qt's GTK theme (GTK carries Adwaita and its dark variant itself).
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool procps \
-  imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils openbox xfwm4
+  imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils openbox xfwm4 \
+  qt6ct qt6-gtk-platformtheme
 # The Wayland compositor the program is tried under, headless.
 WAYLAND_PACKAGES := weston qt6-wayland
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QStyleFactory>
 #include <memory>
 
 #include "Unit1.h"
 #include "application.h"
 #include "command_line.h"
+#include "description_fonts.h"
 #include "frame_hints.h"
 #include "mode_guardian.h"
 #include "qt_scheduler.h"
@@ -21,9 +21,10 @@ int main(int argc, char* argv[]) {
   if (const auto status = startup::checkDisplay()) return *status;
   // Before Qt too, while this is the process's only thread: the helper is a copy of it.
   ModeGuardian guardian = ModeGuardian::start();
-  HumidityLabApplication application(argc, argv);
   // One look on every desktop, the one the pictures and layout were made against.
-  application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setDesktopSettingsAware(false);
+  HumidityLabApplication application(argc, argv);
+  description::applyApplicationLooks(application);
   installQtRussian(application);
 
   SingleInstance instance;

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "description_fonts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QResource>
 #include <QStringList>
+#include <QStyleFactory>
 #include <QVariant>
 #include <QWidget>
+#include <iterator>
 
 #include "embedded_fonts.h"
 
@@ -55,6 +58,50 @@ void applyLooksTo(QWidget* widget, const QString& family) {
 
 }  // namespace
 
+QPalette palette() {
+  struct Role {
+    QPalette::ColorRole role;
+    QRgb normal;  // active and inactive
+    QRgb disabled;
+  };
+  static constexpr Role kRoles[] = {
+      {QPalette::WindowText, 0xff000000, 0xffbebebe},
+      {QPalette::Button, 0xffefefef, 0xffefefef},
+      {QPalette::Light, 0xffffffff, 0xffffffff},
+      {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
+      {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
+      {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+      {QPalette::Text, 0xff000000, 0xffbebebe},
+      {QPalette::BrightText, 0xffffffff, 0xffffffff},
+      {QPalette::ButtonText, 0xff000000, 0xffbebebe},
+      {QPalette::Base, 0xffffffff, 0xffefefef},
+      {QPalette::Window, 0xffefefef, 0xffefefef},
+      {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+      {QPalette::Highlight, 0xff308cc6, 0xff919191},
+      {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+      {QPalette::Link, 0xff0000ff, 0xff0000ff},
+      {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+      {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+      {QPalette::NoRole, 0xff000000, 0xff000000},
+      {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
+      {QPalette::ToolTipText, 0xff000000, 0xff000000},
+      {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+  };
+  static_assert(std::size(kRoles) == QPalette::NColorRoles, "every role has its colour");
+  QPalette palette;
+  for (const Role& entry : kRoles) {
+    palette.setColor(QPalette::Active, entry.role, QColor::fromRgba(entry.normal));
+    palette.setColor(QPalette::Inactive, entry.role, QColor::fromRgba(entry.normal));
+    palette.setColor(QPalette::Disabled, entry.role, QColor::fromRgba(entry.disabled));
+  }
+  return palette;
+}
+
+void applyApplicationLooks(QApplication& application) {
+  application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(palette());
+}
+
 QString embeddedFamily() {
   static const QString kFamily = [] {
     QString name;
@@ -71,6 +118,7 @@ QString embeddedFamily() {
 
 void applyLooks(QWidget* root) {
   const QString family = embeddedFamily();
+  root->setPalette(palette());
   applyLooksTo(root, family);
   for (QWidget* child : root->findChildren<QWidget*>()) applyLooksTo(child, family);
 }

@@ -62,6 +62,7 @@ class WindowDescription : public QObject {
   void pageLooks();
   void taskPageCaptionIsWhole();
   void picturesAndControlsShareTheirGeometry();
+  void looksStayWhenTheDesktopPaletteChanges();
 };
 
 void WindowDescription::controlStandsWhereDescribed_data() {
@@ -336,6 +337,49 @@ void WindowDescription::picturesAndControlsShareTheirGeometry() {
   QCOMPARE(ui.Image5->picture().size(), QSize(686, 462));  // shown squeezed into 681 x 462
   QCOMPARE(ui.Image1->picture().size(), ui.Image1->size());
   QCOMPARE(ui.Image2->picture().size(), ui.Image2->size());
+}
+
+// A platform theme's palette changes no pixel of the window, whether the application has it when
+// the window is made or gets it while the window is open (qt6ct sets it when its colour scheme
+// changes): the window has a whole palette of its own. Taken with the answer fields enabled and
+// marked «ошибка».
+void WindowDescription::looksStayWhenTheDesktopPaletteChanges() {
+  // qt6ct's "darker" scheme, every role in the order of QPalette::ColorRole.
+  const QStringList darker =
+      QStringLiteral(
+          "#ffffff #424245 #979797 #5e5c5b #302f2e #4a4947 #ffffff #ffffff #ffffff #3d3d3d #222020 "
+          "#e7e4e0 #12608a #f9f9f9 #0986d3 #a70b06 #5c5b5a #ffffff #3f3f36 #ffffff #80ffffff")
+          .split(QLatin1Char(' '));
+  QCOMPARE(darker.size(), int(QPalette::NColorRoles));
+  QPalette dark;
+  for (int role = 0; role < QPalette::NColorRoles; ++role)
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      dark.setColor(group, QPalette::ColorRole(role), QColor::fromString(darker[role]));
+
+  auto checkedPage = [](WindowFixture& f) {
+    f.ui().Btn_exp1->click();
+    f.random.script(22, 3);
+    QTest::mouseClick(f.ui().Btn_izm, Qt::LeftButton);
+    f.clock.runAll();
+    QTest::mouseClick(f.ui().Btn_prov, Qt::LeftButton);
+  };
+  const QPalette previous = QApplication::palette();
+  WindowFixture before;
+  checkedPage(before);
+  QCOMPARE(before.ui().Edit_t1->text(), QStringLiteral("ошибка"));
+  const QImage described = before.window->grab().toImage();
+
+  QApplication::setPalette(dark);
+  QEvent themeChange(QEvent::ThemeChange);
+  QCoreApplication::sendEvent(before.window.get(), &themeChange);
+  const QImage changed = before.window->grab().toImage();
+  WindowFixture after;
+  checkedPage(after);
+  const QImage madeDark = after.window->grab().toImage();
+  QApplication::setPalette(previous);
+
+  QVERIFY2(changed == described, "the window follows a palette set while it is open");
+  QVERIFY2(madeDark == described, "the window takes the application's palette when it is made");
 }
 
 QTEST_MAIN(WindowDescription)
