@@ -166,6 +166,12 @@ void WindowDescription::controlStandsWhereDescribed() {
   if (pixelSize > 0) {
     QCOMPARE(control->font().pixelSize(), pixelSize);
     QCOMPARE(control->font().family(), description::embeddedFamily());
+    // No font of the window is bold or italic, and none is drawn from a bold or italic face.
+    QCOMPARE(control->font().weight(), QFont::Normal);
+    QCOMPARE(control->font().italic(), false);
+    const QFontInfo drawn(control->font());
+    QCOMPARE(drawn.weight(), int(QFont::Normal));
+    QCOMPARE(drawn.italic(), false);
     QCOMPARE(control->palette().color(QPalette::Active, QPalette::WindowText), color);
   }
   QCOMPARE(control->isEnabled(), enabled);
