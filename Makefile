@@ -27,10 +27,10 @@ WAYLAND_PACKAGES := weston qt6-wayland
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
 PACKAGE_DIR ?= build-package
 
-.PHONY: run test test-sanitize bench screenshots build package deps-build deps-test deps-xorg deps-wayland \
+.PHONY: run test test-sanitize bench screenshots build program package deps-build deps-test deps-xorg deps-wayland \
   deps-package clean
 
-run: deps-build build
+run: deps-build program
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display here to show the window on; 'make screenshots' draws the pages on a virtual X server."; \
 	  exit 1; \
@@ -57,6 +57,11 @@ screenshots: deps-build deps-xorg build
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# The program alone, without the tests.
+program:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target humidity-lab
 
 package: deps-build deps-package
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
