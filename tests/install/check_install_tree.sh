@@ -45,8 +45,10 @@ fi
 desktop="$tree/usr/share/applications/$id.desktop"
 metainfo="$tree/usr/share/metainfo/$id.metainfo.xml"
 if [ -f "$desktop" ]; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate"
-  for line in "Exec=humidity-lab" "Icon=$id" "Categories=Education;Science;Physics;" \
+  # Not even a hint: two main categories, say, put the entry in two menus.
+  hints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate"
+  [ -z "$hints" ] || fail "desktop-file-validate: $hints"
+  for line in "Exec=humidity-lab" "Icon=$id" "Categories=Education;Physics;" \
     "Name[ru]=Определение влажности воздуха"; do
     grep -qxF "$line" "$desktop" || fail "the menu entry has no line $line"
   done
@@ -60,6 +62,8 @@ if [ -f "$metainfo" ]; then
     '<summary xml:lang="ru">' '<p xml:lang="ru">'; do
     grep -qF "$text" "$metainfo" || fail "the metainfo has no $text"
   done
+  # The project has no web site: no link to one, nor to pictures on one.
+  if grep -n -E '(https?|ftp)://' "$metainfo" >&2; then fail "the metainfo links to a web address"; fi
 fi
 
 for size in $icon_sizes; do
