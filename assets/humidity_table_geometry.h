@@ -76,12 +76,6 @@ constexpr QRect readingHeadCell() {
 
 namespace pictures {
 
-// A text the table painter drew, centred in `box`.
-struct DrawnText {
-  QRect box;
-  QString text;
-};
-
 // paintHumidityTable() that also lists every text it draws, so a test can read the cells.
 QImage paintHumidityTable(Raster raster, QList<DrawnText>* drawn);
 

@@ -26,7 +26,7 @@ class TablePainter {
   void centred(QRect box, const QString& text) {
     if (text.isEmpty()) return;
     drawTextCentredAt(painter_, QRectF(box).center(), text);
-    if (drawn_) drawn_->append({box, text});
+    if (drawn_) drawn_->append({box, text, QRectF(box).center()});
   }
 
   // Two lines read from bottom to top, as printed tables head a narrow column.
@@ -37,7 +37,7 @@ class TablePainter {
     drawTextCentredAt(painter_, QPointF(0, -kReadingHeadPitch / 2), first);
     drawTextCentredAt(painter_, QPointF(0, kReadingHeadPitch / 2), second);
     painter_.restore();
-    if (drawn_) drawn_->append({box, first + QLatin1Char('\n') + second});
+    if (drawn_) drawn_->append({box, first + QLatin1Char('\n') + second, QRectF(box).center()});
   }
 
  private:

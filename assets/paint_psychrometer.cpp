@@ -69,14 +69,20 @@ void drawPanel(QPainter& painter) {
   }
 }
 
-void drawHeadings(QPainter& painter) {
+// Draws a text centred at `centre` and lists it.
+void drawText(QPainter& painter, QList<DrawnText>* drawn, QPointF centre, const QString& text) {
+  drawTextCentredAt(painter, centre, text);
+  if (drawn) drawn->append({{}, text, centre});
+}
+
+void drawHeadings(QPainter& painter, QList<DrawnText>* drawn) {
   painter.setPen(Qt::black);
   painter.setFont(pictureFont(11, true));
-  drawTextCentredAt(painter, QPointF(kPanel.center().x() + 0.5, kHeadingRow),
-                    QStringLiteral("ГИГРОМЕТР ПСИХРОМЕТРИЧЕСКИЙ"));
+  drawText(painter, drawn, QPointF(kPanel.center().x() + 0.5, kHeadingRow),
+           QStringLiteral("ГИГРОМЕТР ПСИХРОМЕТРИЧЕСКИЙ"));
   painter.setFont(pictureFont(12, true));
   for (const Thermometer& t : kThermometers)
-    drawTextCentredAt(painter, QPointF(t.centreX(), kLabelRow), QString::fromUtf8(t.label));
+    drawText(painter, drawn, QPointF(t.centreX(), kLabelRow), QString::fromUtf8(t.label));
 }
 
 void drawRaised(QPainter& painter, QRect area, QColor fill, QColor edge) {
@@ -226,18 +232,18 @@ void drawScale(QPainter& painter, const Thermometer& t) {
   }
 }
 
-void drawNumbers(QPainter& painter) {
+void drawNumbers(QPainter& painter, QList<DrawnText>* drawn) {
   const double centreX = (kNumbersLeft + kNumbersRight + 1) / 2.0;
   painter.setPen(Qt::black);
   painter.setFont(pictureFont(14));
   for (int degree = kLowestDegree; degree <= kHighestDegree; degree += 2)
-    drawTextCentredAt(painter, QPointF(centreX, markRow(degree) + 0.5), QString::number(degree));
-  drawTextCentredAt(painter, QPointF(centreX, kUnitRow), QStringLiteral("°C"));
+    drawText(painter, drawn, QPointF(centreX, markRow(degree) + 0.5), QString::number(degree));
+  drawText(painter, drawn, QPointF(centreX, kUnitRow), QStringLiteral("°C"));
 }
 
 }  // namespace
 
-QImage paintPsychrometer(Raster raster) {
+QImage paintPsychrometer(Raster raster, QList<DrawnText>* drawn) {
   // See-through above the card, so the page's title shows whole where it reaches down.
   QImage picture =
       newPicture(kPicture.size(), raster, Qt::transparent, QImage::Format_ARGB32_Premultiplied);
@@ -248,7 +254,7 @@ QImage paintPsychrometer(Raster raster) {
   fillCrisp(painter, kCard, kTeal);
   drawCard(painter);
   drawPanel(painter);
-  drawHeadings(painter);
+  drawHeadings(painter, drawn);
   drawRaised(painter, kScalePlate, kPlateWhite, kPlateEdge);
   drawRaised(painter, kBase, Qt::white, kPlateEdge);
   for (const Thermometer& t : kThermometers) {
@@ -262,7 +268,7 @@ QImage paintPsychrometer(Raster raster) {
     drawPaintedLiquid(painter, t);
     drawScale(painter, t);
   }
-  drawNumbers(painter);
+  drawNumbers(painter, drawn);
   return picture;
 }
 

@@ -43,6 +43,20 @@ double runWidth(const Run& run, const QFontMetricsF& main, const QFontMetricsF& 
   return run.lowered ? index.horizontalAdvance(text) : main.horizontalAdvance(text);
 }
 
+// The line as read, the lowered digits as subscript characters.
+QString lineText(const Line& line) {
+  QString text;
+  for (const Run& run : line) {
+    const QString piece = QString::fromUtf8(run.text);
+    if (!run.lowered) {
+      text += piece;
+      continue;
+    }
+    for (QChar digit : piece) text += QChar(u'₀' + digit.digitValue());
+  }
+  return text;
+}
+
 void drawLine(QPainter& painter, const Line& line, QPointF centre) {
   const QFont mainFont = pictureFont(kTitlePixels);
   const QFont indexFont = pictureFont(kIndexPixels);
@@ -60,7 +74,14 @@ void drawLine(QPainter& painter, const Line& line, QPointF centre) {
 
 }  // namespace
 
-QImage paintResultsHeader(Raster raster) {
+QStringList resultsHeaderTitle(int column) {
+  QStringList lines;
+  if (column < 0 || column >= results_header::kColumns) return lines;
+  for (const Line& line : kTitles[column]) lines.append(lineText(line));
+  return lines;
+}
+
+QImage paintResultsHeader(Raster raster, QList<DrawnText>* drawn) {
   QImage picture = newPicture({results_header::kWidth, results_header::kHeight}, raster, Qt::white);
   QPainter painter;
   beginPicture(painter, picture, raster);
@@ -81,8 +102,11 @@ QImage paintResultsHeader(Raster raster) {
     const double centreX = (kVerticalLines[column] + kVerticalLines[column + 1] + 1) / 2.0;
     const std::vector<Line>& title = kTitles[column];
     const double first = middleY - kLinePitch * double(title.size() - 1) / 2;
-    for (std::size_t i = 0; i < title.size(); ++i)
-      drawLine(painter, title[i], QPointF(centreX, first + kLinePitch * double(i)));
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      const QPointF centre(centreX, first + kLinePitch * double(i));
+      drawLine(painter, title[i], centre);
+      if (drawn) drawn->append({{}, lineText(title[i]), centre});
+    }
   }
   return picture;
 }

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // The window's pictures, each drawn by code.
 namespace pictures {
@@ -32,12 +35,26 @@ inline constexpr QSize kTitleSize(434, 33);
 // The title ships drawn at scales 1 up to this.
 inline constexpr int kTitleScales = 3;
 
+// A text a painter drew, as it is read (the small lowered digits of t1 and t2 as ₁ and ₂): centred
+// at `centre`, in the pixels its picture's geometry is given in, and in `box` where it fills one.
+struct DrawnText {
+  QRect box;
+  QString text;
+  QPointF centre;
+};
+
 // These draw at any ratio, their 1-pixel rules and marks on whole device pixels, every one of a
-// kind equally thick.
-QImage paintPsychrometer(Raster raster = {});   // Image3, 248 x 752, opaque below its top 4 rows
-QImage paintColumn(Raster raster = {});         // Img_t1 / Img_t2, 18 x 210, opaque at phase 0
-QImage paintResultsHeader(Raster raster = {});  // Image4, 681 x 167, opaque
+// kind equally thick. Those that draw texts list them in `drawn`, in the order drawn.
+// Image3, 248 x 752, opaque below its top 4 rows; texts in task-page pixels.
+QImage paintPsychrometer(Raster raster = {}, QList<DrawnText>* drawn = nullptr);
+QImage paintColumn(Raster raster = {});  // Img_t1 / Img_t2, 18 x 210, opaque at phase 0
+// Image4, 681 x 167, opaque; texts in task-page pixels.
+QImage paintResultsHeader(Raster raster = {}, QList<DrawnText>* drawn = nullptr);
 QImage paintHumidityTable(Raster raster = {});  // Image5, 686 x 462, opaque
+
+// The lines of the results header's title over answer column `column` (0 the dry reading, 1 the
+// wet one, 2 their difference, 3 the humidity), as the header draws them.
+QStringList resultsHeaderTitle(int column);
 
 // The picture a window control names in its description ("psychrometer", "column",
 // "resultsHeader", "humidityTable"), drawn for `raster`; null for an unknown name.

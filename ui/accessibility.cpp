@@ -17,7 +17,9 @@
 #include "description_widgets.h"
 #include "humidity_table_geometry.h"
 #include "humidity_table_texts.h"
+#include "pictures.h"
 #include "psychrometer_geometry.h"
+#include "results_header_geometry.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -42,10 +44,7 @@ constexpr ControlText kControlTexts[] = {
      "Капли воды на ярко-зелёном листе, снятые крупным планом, на чёрном фоне."},
     {"Image2", "Определение влажности воздуха", "Название лабораторной работы."},
     {"Image3", "Психрометр", nullptr},  // its description follows the thermometers
-    {"Image4", "Заголовок таблицы результатов",
-     "Четыре столбца: показания сухого термометра t₁, °C; показания влажного термометра t₂, °C; "
-     "разность показаний сухого и влажного термометров t₁ – t₂, °C; относительная влажность, %. "
-     "Под каждым заголовком — поле для ответа."},
+    {"Image4", "Заголовок таблицы результатов", nullptr},  // told by its own titles
     {"Image5", "Психрометрическая таблица",
      "Относительная влажность воздуха, %. Строки — показания сухого термометра, °C; столбцы — "
      "разность показаний сухого и влажного термометров, °C."},
@@ -62,6 +61,18 @@ constexpr ControlText kControlTexts[] = {
 
 constexpr const char* kDecorations[] = {"Img_t1",  "Img_t2",  "Label7",
                                         "Label10", "Label11", "Label12"};
+
+// The results header's titles as the picture draws them, one column after the other.
+QString resultsHeaderDescription() {
+  QStringList columns;
+  for (int column = 0; column < results_header::kColumns; ++column) {
+    QString title = pictures::resultsHeaderTitle(column).join(QLatin1Char(' '));
+    if (!title.isEmpty()) title[0] = title[0].toLower();
+    columns.append(title);
+  }
+  return QStringLiteral("Четыре столбца: %1. Под каждым заголовком — поле для ответа.")
+      .arg(columns.join(QStringLiteral("; ")));
+}
 
 bool isDecoration(const QObject* object) {
   return object->inherits("TShape") || object->property(kDecorationProperty).toBool();
@@ -557,6 +568,7 @@ void LabAccessibility::describeControls() {
   for (const char* name : kDecorations)
     if (auto* control = window_.window.findChild<QWidget*>(QLatin1String(name)))
       control->setProperty(kDecorationProperty, true);
+  window_.controls.Image4->setAccessibleDescription(resultsHeaderDescription());
   window_.controls.Image5->setProperty(kHumidityTableProperty, true);
 }
 

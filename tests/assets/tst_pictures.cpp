@@ -327,6 +327,32 @@ class TestPictures : public QObject {
     }
   }
 
+  // What the psychrometer says, in the order it is drawn: the heading over the panel, each
+  // thermometer's label over its own tube, the even degrees from 0 up, each on its mark in the
+  // column between the scales, and the unit above them.
+  void psychrometerTexts() {
+    QList<pictures::DrawnText> drawn;
+    pictures::paintPsychrometer(1, &drawn);
+    QStringList texts;
+    for (const pictures::DrawnText& text : drawn) texts.append(text.text);
+    QCOMPARE(texts, QStringList({"ГИГРОМЕТР ПСИХРОМЕТРИЧЕСКИЙ", "СУХ.", "УВЛАЖН.", "0", "2", "4",
+                                 "6", "8", "10", "12", "14", "16", "18", "20", "22", "24", "°C"}));
+    const pictures::DrawnText &heading = drawn[0], &dry = drawn[1], &wet = drawn[2];
+    QCOMPARE(dry.centre.x(), (53 + 79 + 1) / 2.0);
+    QCOMPARE(wet.centre.x(), (183 + 209 + 1) / 2.0);
+    QCOMPARE(dry.centre.y(), wet.centre.y());
+    QVERIFY(heading.centre.y() < dry.centre.y());
+    QVERIFY(std::abs(heading.centre.x() - (dry.centre.x() + wet.centre.x()) / 2) < 8);
+    const pictures::DrawnText& unit = drawn.last();
+    for (int degree = 0; degree <= 24; degree += 2) {
+      const pictures::DrawnText& number = drawn[3 + degree / 2];
+      QCOMPARE(number.centre.y(), 578 - 15 * degree + 0.5);
+      QCOMPARE(number.centre.x(), unit.centre.x());
+    }
+    QVERIFY(unit.centre.x() > 104 && unit.centre.x() < 159);
+    QVERIFY(unit.centre.y() < 218 && unit.centre.y() > dry.centre.y());
+  }
+
   // Glass at both sides, a 10-pixel red band in the middle, the same in every row.
   void columnRowsAreIdentical() {
     const QList<QRgb> first = columnRow(column_);
@@ -392,6 +418,35 @@ class TestPictures : public QObject {
     QVERIFY(cell.contains(shown));
     QVERIFY(std::abs(fieldRows.begin - y(166).end - 9 * ratio) <= 1);
     QVERIFY(ink(header, cell).isEmpty());
+  }
+
+  // The titles line by line, each over the field the pupil types that value into; the index digits
+  // are drawn small and lowered, and read as ₁ and ₂. resultsHeaderTitle() hands the same lines
+  // to the window's accessible description.
+  void headerTexts() {
+    const QList<QStringList> titles = {
+        {"Показания", "сухого", "термометра", "t₁,°C"},
+        {"Показания", "влажного", "термометра", "t₂, °C"},
+        {"Разность показаний", "сухого и влажного", "термометров", "t₁ – t₂, °C"},
+        {"Относительная", "влажность,", "%"},
+    };
+    QList<pictures::DrawnText> drawn;
+    pictures::paintResultsHeader(1, &drawn);
+    QCOMPARE(drawn.size(), 15);
+    qsizetype next = 0;
+    for (int column = 0; column < titles.size(); ++column) {
+      QCOMPARE(pictures::resultsHeaderTitle(column), titles[column]);
+      double above = 56;
+      for (const QString& line : titles[column]) {
+        const pictures::DrawnText& text = drawn[next++];
+        QCOMPARE(text.text, line);
+        QVERIFY2(text.centre.x() > results_header::kVerticalLines[column] &&
+                     text.centre.x() < results_header::kVerticalLines[column + 1],
+                 qPrintable(line));
+        QVERIFY2(text.centre.y() > above && text.centre.y() < 166, qPrintable(line));
+        above = text.centre.y();
+      }
+    }
   }
 
   // Each title is centred in its cell and set line by line.

@@ -63,6 +63,7 @@ class AccessibilityTest : public QObject {
   void humidityTableReadsCellByCell_data();
   void humidityTableReadsCellByCell();
   void humidityTableShape();
+  void resultsHeaderTellsItsTitles();
   void checkSaysRightOrWrongInWords_data();
   void checkSaysRightOrWrongInWords();
   void keysPressTheSpeedButtonsWithoutTakingTheFocus();
@@ -268,6 +269,16 @@ void AccessibilityTest::humidityTableReadsCellByCell() {
   QCOMPARE(table->child(table->indexOfChild(cell)), cell);
   QCOMPARE(cell->parent(), table);
   QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+}
+
+// The header's titles as the picture shows them, in the order of the fields below them.
+void AccessibilityTest::resultsHeaderTellsItsTitles() {
+  Lab f;
+  QCOMPARE(descriptionOf(f.ui().Image4),
+           QStringLiteral("Четыре столбца: показания сухого термометра t₁,°C; показания влажного "
+                          "термометра t₂, °C; разность показаний сухого и влажного термометров "
+                          "t₁ – t₂, °C; относительная влажность, %. Под каждым заголовком — поле "
+                          "для ответа."));
 }
 
 void AccessibilityTest::humidityTableShape() {
