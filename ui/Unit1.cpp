@@ -171,6 +171,7 @@ void TmainForm::showPage(Page page) {
     described.setWidth(each == page ? kPageWidth : 0);
     placement::place(box, described, scale_);
   }
+  accessibility_->pageShown();
 }
 
 void TmainForm::Btn_titClick(QObject*) { showPage(Page::Title); }

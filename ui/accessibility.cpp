@@ -11,9 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "atspi_states.h"
 #include "description_widgets.h"
 #include "humidity_table_geometry.h"
 #include "humidity_table_texts.h"
@@ -237,8 +240,16 @@ class AnswerFieldInterface : public ControlInterface, public QAccessibleTextInte
     return -1;
   }
   void scrollToSubstring(int, int) override {}  // five characters always fit
+  // The whole text is one run without attributes. (A screen reader that splits the text by its
+  // runs would otherwise read it one character short.)
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = offset;
+    const int count = characterCount();
+    if (offset < 0 || offset > count) {
+      *startOffset = *endOffset = -1;
+      return {};
+    }
+    *startOffset = 0;
+    *endOffset = count;
     return {};
   }
 
@@ -416,7 +427,9 @@ QString TableCellInterface::text(QAccessible::Text t) const {
     case Kind::Data:
       break;
   }
-  return humidity_table::cellText(row_, column_);
+  // An empty cell says so, so that a row read as a line keeps every value under its heading.
+  const QString shown = humidity_table::cellText(row_, column_);
+  return shown.isEmpty() ? QStringLiteral("пусто") : shown;
 }
 
 QRect TableCellInterface::rect() const {
@@ -528,8 +541,42 @@ std::array<QWidget*, exercise::kAnswerFields> answerFields(Ui::TmainForm& ui) {
   return {ui.Edit_t1, ui.Edit_t2, ui.Edit_razn, ui.Edit_vlaz};
 }
 
+// The answers as the verdict names them, in the fields' order.
+constexpr const char* kAnswerNames[] = {"показания сухого термометра",
+                                        "показания влажного термометра", "разность показаний",
+                                        "относительная влажность"};
+static_assert(std::size(kAnswerNames) == exercise::kAnswerFields);
+
 int degreesShownAt(int columnTop) {
   return geometry::kHighestDegree - (columnTop - geometry::kRestTop) / geometry::kPixelsPerDegree;
+}
+
+QString keyName(const QKeySequence& key) { return key.toString(QKeySequence::NativeText); }
+
+QWidget* pageControl(Ui::TmainForm& ui, Page page) {
+  switch (page) {
+    case Page::Title:
+      return ui.GB0;
+    case Page::Procedure:
+      return ui.GB1;
+    case Page::Task:
+      return ui.GB2;
+    case Page::Questions:
+      break;
+  }
+  return ui.GB3;
+}
+
+// Tells assistive technology the shown state of a control and of everything in it, as it is
+// now: a page's width decides whether any of it can be seen, and Qt reports no change of it.
+void tellShownStates(QAccessibleInterface* control) {
+  if (!control) return;
+  tellShownState(control, !control->state().invisible);
+  for (int i = 0; i < control->childCount(); ++i) tellShownStates(control->child(i));
+}
+
+void tellShownStates(QWidget* control) {
+  if (QAccessible::isActive()) tellShownStates(QAccessible::queryAccessibleInterface(control));
 }
 
 }  // namespace
@@ -570,28 +617,73 @@ void LabAccessibility::describeControls() {
       control->setProperty(kDecorationProperty, true);
   window_.controls.Image4->setAccessibleDescription(resultsHeaderDescription());
   window_.controls.Image5->setProperty(kHumidityTableProperty, true);
+  // A screen reader reads the window's description when the window becomes active.
+  window_.window.setAccessibleDescription(keysText());
 }
 
 void LabAccessibility::addKey(QAbstractButton* button, const QKeySequence& key) {
-  const QString keyName = key.toString(QKeySequence::NativeText);
-  button->setToolTip(QStringLiteral("Клавиша %1").arg(keyName));
-  button->setProperty(kKeyProperty, keyName);
+  const QString name = keyName(key);
+  button->setToolTip(QStringLiteral("Клавиша %1").arg(name));
+  button->setProperty(kKeyProperty, name);
   keys_.push_back({button, key});
 }
 
 bool LabAccessibility::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    const auto fields = answerFields(window_.controls);
+    if (std::find(fields.begin(), fields.end(), watched) != fields.end())
+      retellCaret(static_cast<QLineEdit*>(watched));
+  }
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   const auto* press = static_cast<QKeyEvent*>(event);
   const QKeySequence pressed(press->keyCombination());
+  // Keys act once per press, and only on the task page, as a pupil sees its buttons.
+  const bool acts = !press->isAutoRepeat() && window_.shownPage == Page::Task;
+  if (pressed == readingsKey()) {
+    // A sighted pupil looks at the thermometers again; this key says what they show. It means
+    // nothing else to the window, so a sighted pupil's keys are all as they were; and a focus
+    // stop on the psychrometer would have added a step to every Tab round.
+    if (acts) announce(shownReadings());
+    return true;
+  }
   for (const ButtonKey& each : keys_) {
     if (pressed != each.key) continue;
     // The speed buttons never take the focus, so the key presses its button wherever the focus
-    // is, once per press, and only as a pupil could press it: enabled and on the page shown.
-    if (!press->isAutoRepeat() && each.button->isEnabled() && window_.shownPage == Page::Task)
+    // is; a disabled one says so, as a sighted pupil sees it grey.
+    if (acts && each.button->isEnabled())
       each.button->click();
+    else if (acts)
+      announce(unavailableText(each.button->text()));
     return true;
   }
   return QObject::eventFilter(watched, event);
+}
+
+void LabAccessibility::retellCaret(QLineEdit* field) {
+  // A field that takes the focus places its caret and selection before Qt tells the focus
+  // itself. A screen reader that has not met the field yet takes the caret's field for the one
+  // in focus and, when the focus is told, finds nothing new to name. Telling the caret and the
+  // selection again once the focus has been told makes it set the first ones aside (a newer
+  // event of their kind follows) and name the field.
+  QMetaObject::invokeMethod(
+      this,
+      [field = QPointer<QLineEdit>(field)] {
+        if (!field || !field->hasFocus()) return;
+        QAccessibleTextSelectionEvent selection(field, field->selectionStart(),
+                                                field->selectionEnd());
+        QAccessible::updateAccessibility(&selection);
+        QAccessibleTextCursorEvent caret(field, field->cursorPosition());
+        QAccessible::updateAccessibility(&caret);
+      },
+      Qt::QueuedConnection);
+}
+
+QString LabAccessibility::keysText() {
+  return QStringLiteral(
+             "На странице задания: %1 — измерить, %2 — проверить, %3 — завершить, "
+             "%4 — показания термометров.")
+      .arg(keyName(measureKey()), keyName(checkKey()), keyName(finishKey()),
+           keyName(readingsKey()));
 }
 
 QString LabAccessibility::readingsText(int dryDegrees, int wetDegrees) {
@@ -611,29 +703,76 @@ QString LabAccessibility::verdictText(const exercise::Verdicts& right) {
   return QStringLiteral("%1 из %2 ответов верны").arg(count).arg(total);
 }
 
-void LabAccessibility::experimentShown() {
+QString LabAccessibility::checkedText(const exercise::Verdicts& right) {
+  QStringList wrong;
+  for (std::size_t i = 0; i < right.size(); ++i)
+    if (!right[i]) wrong << QString::fromUtf8(kAnswerNames[i]);
+  if (wrong.isEmpty())
+    return QStringLiteral("%1. Завершить опыт — %2.").arg(verdictText(right), keyName(finishKey()));
+  return QStringLiteral("%1. Неверно: %2.")
+      .arg(verdictText(right), wrong.join(QStringLiteral(", ")));
+}
+
+QString LabAccessibility::unavailableText(const QString& button) {
+  return QStringLiteral("Кнопка «%1» сейчас недоступна.").arg(button);
+}
+
+QString LabAccessibility::finishedText() {
+  return QStringLiteral("Опыт завершён. Новое измерение — %1.").arg(keyName(measureKey()));
+}
+
+void LabAccessibility::pageShown() {
+  QWidget* page = pageControl(window_.controls, window_.shownPage);
+  const std::optional<Page> hidden = std::exchange(toldPage_, window_.shownPage);
+  if (hidden != window_.shownPage) {
+    if (hidden) tellShownStates(pageControl(window_.controls, *hidden));
+    tellShownStates(page);
+  }
+  // A page button was pressed: say which page is shown now. (At start-up the window is not
+  // shown yet; a screen reader tells the window itself when it appears.)
+  if (window_.window.isVisible())
+    if (QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(page))
+      announce(QStringLiteral("Страница «%1»").arg(shown->text(QAccessible::Name)));
+}
+
+QString LabAccessibility::shownReadings() const {
   const exercise::Experiment& experiment = window_.experiment;
   const exercise::Readings& readings = experiment.readings();
   // The columns have come to rest once they stand at the readings drawn for this measurement.
   const bool atReadings = experiment.dryTop() == geometry::columnTop(int(readings.t1)) &&
                           experiment.wetTop() == geometry::columnTop(int(readings.t2));
-  const bool moving = experiment.state() == exercise::State::Measuring && !atReadings;
-  const QString description = moving ? movingText()
-                                     : readingsText(degreesShownAt(experiment.dryTop()),
-                                                    degreesShownAt(experiment.wetTop()));
+  if (experiment.state() == exercise::State::Measuring && !atReadings) return movingText();
+  return readingsText(degreesShownAt(experiment.dryTop()), degreesShownAt(experiment.wetTop()));
+}
 
-  QWidget* psychrometer = window_.controls.Image3;
-  psychrometer->setAccessibleDescription(description);  // tells assistive technology if changed
-  if (moving_ && !moving) announce(description);
-  moving_ = moving;
+void LabAccessibility::experimentShown() {
+  const exercise::State state = window_.experiment.state();
+  window_.controls.Image3->setAccessibleDescription(shownReadings());  // tells if changed
+
+  const exercise::State before = std::exchange(state_, state);
+  if (before == state) return;
+  QLabel* prompt = window_.controls.Lbl_rez;
+  if (state == exercise::State::Measuring) {
+    announce(movingText());
+  } else if (state == exercise::State::Prompting) {
+    tellShownStates(prompt);
+    // The readings and the prompt in one announcement: a second one so soon after would cut
+    // the first short.
+    announce(QStringLiteral("%1 %2. Проверить — %3.")
+                 .arg(shownReadings(), prompt->text(), keyName(checkKey())));
+  } else if (before == exercise::State::Prompting) {
+    tellShownStates(prompt);
+  }
+  if (before == exercise::State::Passed && state == exercise::State::Ready)
+    announce(finishedText());
 }
 
 void LabAccessibility::answersChecked(const exercise::Verdicts& right) {
   const auto fields = answerFields(window_.controls);
   for (std::size_t i = 0; i < fields.size(); ++i)
     fields[i]->setAccessibleDescription(right[i] ? QStringLiteral("верно")
-                                                 : QStringLiteral("ошибка"));
-  announce(verdictText(right));
+                                                 : QStringLiteral("неверно"));
+  announce(checkedText(right));
 }
 
 void LabAccessibility::answersCleared() {

@@ -70,6 +70,14 @@ class AccessibilityTest : public QObject {
   void keysDoNothingOffTheTaskPageOrWhileDisabled();
   void buttonsShowTheirKeys_data();
   void buttonsShowTheirKeys();
+  void windowTellsTheKeys();
+  void pageButtonsSayThePageShown_data();
+  void pageButtonsSayThePageShown();
+  void readingsKeySaysWhatTheThermometersShow();
+  void disabledButtonKeySaysSo_data();
+  void disabledButtonKeySaysSo();
+  void fieldTextIsOneAttributeRun_data();
+  void fieldTextIsOneAttributeRun();
 };
 
 void AccessibilityTest::controlsAreNamed_data() {
@@ -182,12 +190,21 @@ void AccessibilityTest::psychrometerTellsItsReadings() {
   f.random.script(21, 4);  // dry 15 steps, wet 35 steps, one every 50 ms from the press
   f.ui().Btn_izm->click();
   QCOMPARE(descriptionOf(f.ui().Image3), QStringLiteral("Столбики термометров движутся."));
+  QCOMPARE(f.announced(), QStringLiteral("Столбики термометров движутся."));
   f.clock.advance(49 * 50 - 1);
   QCOMPARE(descriptionOf(f.ui().Image3), QStringLiteral("Столбики термометров движутся."));
   f.clock.advance(1);  // the last step: both columns at rest, before the prompt
   QCOMPARE(descriptionOf(f.ui().Image3),
            QStringLiteral("Сухой термометр: 21 °C. Влажный термометр: 17 °C."));
-  QCOMPARE(f.announced(), QStringLiteral("Сухой термометр: 21 °C. Влажный термометр: 17 °C."));
+  QCOMPARE(f.announced(), QStringLiteral("Столбики термометров движутся."));
+  f.clock.advance(50 + 500 - 1);  // the look-up one step later, then the pause
+  QVERIFY(!f.ui().Lbl_rez->isVisible());
+  QCOMPARE(f.announced(), QStringLiteral("Столбики термометров движутся."));
+  f.clock.advance(1);  // the prompt: told with the readings, in one announcement
+  QVERIFY(f.ui().Lbl_rez->isVisible());
+  QCOMPARE(f.announced(),
+           QStringLiteral("Сухой термометр: 21 °C. Влажный термометр: 17 °C. Результаты измерений "
+                          "и вычислений занесите в таблицу. Проверить — F6."));
   QVERIFY(!announcer(*f.window)->state().invisible);
 
   f.clock.runAll();
@@ -197,6 +214,7 @@ void AccessibilityTest::psychrometerTellsItsReadings() {
   f.ui().Btn_zaver->click();
   QCOMPARE(descriptionOf(f.ui().Image3),
            QStringLiteral("Сухой термометр: 24 °C. Влажный термометр: 24 °C."));
+  QCOMPARE(f.announced(), QStringLiteral("Опыт завершён. Новое измерение — F5."));
 
   f.measure(16, 5);  // the lowest the columns go
   QCOMPARE(descriptionOf(f.ui().Image3),
@@ -215,10 +233,11 @@ void AccessibilityTest::humidityTableReadsCellByCell_data() {
   QTest::newRow("17 °C, 0,5") << 1 << 0 << "95"
                               << "17 °C"
                               << "0,5";
-  QTest::newRow("18 °C, 0,5 is blank") << 2 << 0 << ""
+  // A blank cell says so: a row read as one line keeps every value under its heading.
+  QTest::newRow("18 °C, 0,5 is blank") << 2 << 0 << "пусто"
                                        << "18 °C"
                                        << "0,5";
-  QTest::newRow("24 °C, 0,5 is blank") << 8 << 0 << ""
+  QTest::newRow("24 °C, 0,5 is blank") << 8 << 0 << "пусто"
                                        << "24 °C"
                                        << "0,5";
   QTest::newRow("16 °C, 1,0") << 0 << 1 << "89"
@@ -300,21 +319,27 @@ void AccessibilityTest::checkSaysRightOrWrongInWords_data() {
   QTest::addColumn<QStringList>("verdicts");
   QTest::addColumn<QString>("announcement");
   // t1 = 22, t2 = 19: the right answers are 22, 19, 3 and 73.
+  // The field itself shows "ошибка"; its description says "неверно", so the word is not said
+  // twice. The verdict names the wrong answers.
   QTest::newRow("all right") << QStringList{"22", "19", "3", "73"}
                              << QStringList{"верно", "верно", "верно", "верно"}
-                             << "Все ответы верны";
+                             << "Все ответы верны. Завершить опыт — F7.";
   QTest::newRow("three right") << QStringList{"22", "19", "3", "82"}
-                               << QStringList{"верно", "верно", "верно", "ошибка"}
-                               << "3 из 4 ответов верны";
+                               << QStringList{"верно", "верно", "верно", "неверно"}
+                               << "3 из 4 ответов верны. Неверно: относительная влажность.";
   QTest::newRow("two right") << QStringList{"22,0", "19", "", "73"}
-                             << QStringList{"ошибка", "верно", "ошибка", "верно"}
-                             << "2 из 4 ответов верны";
+                             << QStringList{"неверно", "верно", "неверно", "верно"}
+                             << "2 из 4 ответов верны. Неверно: показания сухого термометра, "
+                                "разность показаний.";
   QTest::newRow("one right") << QStringList{"022", "19", "4", "ошибка"}
-                             << QStringList{"ошибка", "верно", "ошибка", "ошибка"}
-                             << "1 из 4 ответов верен";
+                             << QStringList{"неверно", "верно", "неверно", "неверно"}
+                             << "1 из 4 ответов верен. Неверно: показания сухого термометра, "
+                                "разность показаний, относительная влажность.";
   QTest::newRow("none right") << QStringList{"", "", "", ""}
-                              << QStringList{"ошибка", "ошибка", "ошибка", "ошибка"}
-                              << "Ни один из 4 ответов не верен";
+                              << QStringList{"неверно", "неверно", "неверно", "неверно"}
+                              << "Ни один из 4 ответов не верен. Неверно: показания сухого "
+                                 "термометра, показания влажного термометра, разность "
+                                 "показаний, относительная влажность.";
 }
 
 void AccessibilityTest::checkSaysRightOrWrongInWords() {
@@ -332,7 +357,7 @@ void AccessibilityTest::checkSaysRightOrWrongInWords() {
 
   f.type({"22", "19", "3", "73"});
   f.ui().Btn_prov->click();
-  QCOMPARE(f.announced(), QStringLiteral("Все ответы верны"));
+  QCOMPARE(f.announced(), QStringLiteral("Все ответы верны. Завершить опыт — F7."));
   f.clock.runAll();
   f.ui().Btn_zaver->click();
   for (TAnswerEdit* field : f.fields()) QCOMPARE(descriptionOf(field), QString());
@@ -360,7 +385,7 @@ void AccessibilityTest::keysPressTheSpeedButtonsWithoutTakingTheFocus() {
   }
   f.ui().Edit_vlaz->setFocus();
   f.press(Qt::Key_F6);  // from inside an answer field
-  QCOMPARE(f.announced(), QStringLiteral("Все ответы верны"));
+  QCOMPARE(f.announced(), QStringLiteral("Все ответы верны. Завершить опыт — F7."));
   QCOMPARE(QApplication::focusWidget(), f.ui().Edit_vlaz);
   QCOMPARE(f.ui().Edit_vlaz->text(), QStringLiteral("73"));  // the key typed nothing
   f.clock.runAll();
@@ -417,6 +442,107 @@ void AccessibilityTest::buttonsShowTheirKeys() {
   QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
            QStringList{key});
   QCOMPARE(descriptionOf(speedButton), QStringLiteral("Клавиша ") + key);
+}
+
+void AccessibilityTest::windowTellsTheKeys() {
+  Lab f;
+  QCOMPARE(descriptionOf(f.window.get()),
+           QStringLiteral("На странице задания: F5 — измерить, F6 — проверить, F7 — завершить, "
+                          "F8 — показания термометров."));
+  QCOMPARE(f.announced(), QString());  // start-up announces nothing; the window is told
+}
+
+void AccessibilityTest::pageButtonsSayThePageShown_data() {
+  QTest::addColumn<QStringList>("buttons");
+  QTest::addColumn<QString>("announcement");
+  QTest::newRow("заставка") << QStringList{"Btn_tit"} << "Страница «Лабораторная работа»";
+  QTest::newRow("ход работы") << QStringList{"Btn_teor"} << "Страница «Ход работы»";
+  QTest::newRow("задание") << QStringList{"Btn_exp1"} << "Страница «Определение влажности воздуха»";
+  QTest::newRow("вопросы") << QStringList{"Btn_vopr"} << "Страница «Контрольные вопросы»";
+  QTest::newRow("выход away from the title page")
+      << QStringList{"Btn_vopr", "Btn_close"} << "Страница «Лабораторная работа»";
+  QTest::newRow("the page already shown")
+      << QStringList{"Btn_teor", "Btn_tit", "Btn_teor"} << "Страница «Ход работы»";
+}
+
+void AccessibilityTest::pageButtonsSayThePageShown() {
+  QFETCH(QStringList, buttons);
+  QFETCH(QString, announcement);
+  Lab f;
+  for (const QString& button : buttons) f.window->findChild<QPushButton*>(button)->click();
+  QCOMPARE(f.announced(), announcement);
+  QVERIFY(!announcer(*f.window)->state().invisible);
+}
+
+void AccessibilityTest::readingsKeySaysWhatTheThermometersShow() {
+  Lab f;
+  f.ui().Btn_teor->setFocus();
+  f.press(Qt::Key_F8);  // the thermometers are on the task page only
+  QCOMPARE(f.announced(), QString());
+
+  f.ui().Btn_exp1->click();
+  f.press(Qt::Key_F8);
+  QCOMPARE(f.announced(), QStringLiteral("Сухой термометр: 24 °C. Влажный термометр: 24 °C."));
+  f.random.script(20, 3);
+  f.press(Qt::Key_F5);
+  f.clock.advance(50);
+  f.press(Qt::Key_F8);
+  QCOMPARE(f.announced(), QStringLiteral("Столбики термометров движутся."));
+  f.clock.runAll();
+  f.ui().Edit_vlaz->setFocus();
+  f.press(Qt::Key_F8);  // from an answer field too, typing nothing into it
+  QCOMPARE(f.announced(), QStringLiteral("Сухой термометр: 20 °C. Влажный термометр: 17 °C."));
+  QCOMPARE(f.ui().Edit_vlaz->text(), QString());
+  QCOMPARE(QApplication::focusWidget(), f.ui().Edit_vlaz);
+}
+
+void AccessibilityTest::disabledButtonKeySaysSo_data() {
+  QTest::addColumn<Qt::Key>("key");
+  QTest::addColumn<QString>("announcement");
+  QTest::newRow("F6 before a measurement") << Qt::Key_F6 << "Кнопка «проверить» сейчас недоступна.";
+  QTest::newRow("F7 before a measurement") << Qt::Key_F7 << "Кнопка «завершить» сейчас недоступна.";
+}
+
+void AccessibilityTest::disabledButtonKeySaysSo() {
+  QFETCH(Qt::Key, key);
+  QFETCH(QString, announcement);
+  Lab f;
+  f.ui().Btn_exp1->click();
+  f.press(key);
+  QCOMPARE(f.announced(), announcement);
+  QCOMPARE(f.window->experiment().state(), exercise::State::Ready);
+}
+
+void AccessibilityTest::fieldTextIsOneAttributeRun_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  // A screen reader reads a field's text run by run: a run that stopped at its offset cut the
+  // last letter of "ошибка".
+  QTest::newRow("ошибка at its start") << "ошибка" << 0 << 0 << 6;
+  QTest::newRow("ошибка at its last letter") << "ошибка" << 5 << 0 << 6;
+  QTest::newRow("ошибка at its end") << "ошибка" << 6 << 0 << 6;
+  QTest::newRow("a number") << "73" << 1 << 0 << 2;
+  QTest::newRow("past the end") << "73" << 3 << -1 << -1;
+  QTest::newRow("empty") << "" << 0 << 0 << 0;
+}
+
+void AccessibilityTest::fieldTextIsOneAttributeRun() {
+  QFETCH(QString, text);
+  QFETCH(int, offset);
+  QFETCH(int, start);
+  QFETCH(int, end);
+  Lab f;
+  f.ui().Edit_vlaz->setText(text);
+  QAccessibleTextInterface* field = accessible(f.ui().Edit_vlaz)->textInterface();
+  QVERIFY(field);
+  int runStart = -2;
+  int runEnd = -2;
+  QCOMPARE(field->attributes(offset, &runStart, &runEnd), QString());
+  QCOMPARE(runStart, start);
+  QCOMPARE(runEnd, end);
+  if (start >= 0) QCOMPARE(field->text(runStart, runEnd), text);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -40,6 +40,13 @@ def hear(event):
     heard.append((event.type, source.getRoleName(), source.name, event.detail1))
 
 
+def last(kind, name, detail=None):
+    """Where the last event of this kind from the control named so was heard; -1 if none."""
+    found = [i for i, event in enumerate(heard) if event[0] == kind and event[2] == name
+             and (detail is None or event[3] == detail)]
+    return found[-1] if found else -1
+
+
 def listen():
     # Events arrive only while the client's main loop runs; run it between probes.
     while GLib.MainContext.default().iteration(False):
@@ -126,7 +133,7 @@ def read_tree(lab):
     table = lab.one("table").queryTable()
     check((table.nRows, table.nColumns) == (9, 11), f"table is {table.nRows} x {table.nColumns}")
     check(table.getAccessibleAt(0, 0).name == "94", "table cell 16 °C, 0,5 is not 94")
-    check(table.getAccessibleAt(2, 0).name == "", "table cell 18 °C, 0,5 is not empty")
+    check(table.getAccessibleAt(2, 0).name == "пусто", "table cell 18 °C, 0,5 does not say empty")
     check(table.getColumnHeader(0).name == "0,5", "first column heading is not 0,5")
     check(table.getRowHeader(8).name == "24 °C", "last row heading is not 24 °C")
     for caption, key in (("измерить", "F5"), ("проверить", "F6"), ("завершить", "F7")):
@@ -164,8 +171,9 @@ def experiment(lab, layout):
         event for event in heard
         if event[:3] == ("object:property-change:accessible-description", "image", "Психрометр")
     ][1:])
-    wait_for("the readings announced", lambda: ("object:state-changed:showing", "notification",
-                                                readings.group(0), 1) in heard)
+    wait_for("the readings announced with the prompt", lambda: [
+        event for event in heard if event[:2] == ("object:state-changed:showing", "notification")
+        and event[2].startswith(readings.group(0) + " Результаты измерений") and event[3] == 1])
     dry, wet = int(readings.group(1)), int(readings.group(2))
     difference = dry - wet
     cell = table.getAccessibleAt(dry - 16, 2 * difference - 1)
@@ -176,7 +184,12 @@ def experiment(lab, layout):
     answers = (str(dry), str(wet), str(difference), humidity)
 
     wait_for("the answer fields", lambda: has(fields[0], pyatspi.STATE_SENSITIVE))
+    heard.clear()
     tab_to(lab, FIELDS[0])
+    # The field's caret is told after its focus, not only before it: a screen reader that meets
+    # the caret of a field it does not know yet takes it for the focus and names nothing.
+    wait_for("the field's caret after its focus", lambda: last(
+        "object:state-changed:focused", FIELDS[0], 1) < last("object:text-caret-moved", FIELDS[0]))
     for i, answer in enumerate(answers):
         type_text(answer)
         if i + 1 < len(answers):
@@ -186,10 +199,10 @@ def experiment(lab, layout):
     check(FIELDS[3] in lab.focused(), "typing moved the focus away from the fields")
     keys("F6")
     wait_for("the verdicts", lambda: all(fresh(f).description == "верно" for f in fields))
-    check(fresh(notification).name == "Все ответы верны",
-          f"the check announced {notification.name!r}")
+    verdict = "Все ответы верны. Завершить опыт — F7."
+    check(fresh(notification).name == verdict, f"the check announced {notification.name!r}")
     wait_for("the verdict announced", lambda: ("object:state-changed:showing", "notification",
-                                               "Все ответы верны", 1) in heard)
+                                               verdict, 1) in heard)
     wait_for("«завершить»", lambda: has(finish, pyatspi.STATE_SENSITIVE))
     keys("F7")
     wait_for("the finished experiment", lambda: not has(fields[0], pyatspi.STATE_SENSITIVE))
@@ -206,7 +219,10 @@ def main():
     # The registry must be up before the program looks for it.
     desktop = pyatspi.Registry.getDesktop(0)
     pyatspi.Registry.registerEventListener(hear, "object:property-change:accessible-description",
-                                           "object:state-changed:showing")
+                                           "object:state-changed:showing",
+                                           "object:state-changed:visible",
+                                           "object:state-changed:focused",
+                                           "object:text-caret-moved")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([sys.argv[1]], env=environment)
     try:
@@ -220,9 +236,21 @@ def main():
         wait_for("the focus on «заставка»", lambda: "заставка" in lab.focused())
         read_tree(lab)
 
+        heard.clear()
         keys("Tab", "Tab", "Return")  # «задание»
         task_page = lab.find("panel", "Определение влажности воздуха")
         wait_for("the task page", lambda: has(task_page, pyatspi.STATE_SHOWING))
+        # A client that keeps the states it has read hears them change: the page shown and what
+        # is on it, down to the table's cells, and the page that was shown before.
+        for kind in ("object:state-changed:showing", "object:state-changed:visible"):
+            for role, name, shown in (("panel", "Определение влажности воздуха", 1),
+                                      ("image", "Психрометр", 1), ("table cell", "94", 1),
+                                      ("text", FIELDS[3], 1), ("panel", "Лабораторная работа", 0),
+                                      ("image", "Фотография", 0)):
+                wait_for(f"{kind} {shown} for {name!r}", lambda: (kind, role, name, shown) in heard)
+        wait_for("the page named", lambda: (
+            "object:state-changed:showing", "notification",
+            "Страница «Определение влажности воздуха»", 1) in heard)
         check(not has(lab.find("panel", "Лабораторная работа"), pyatspi.STATE_SHOWING),
               "the title page still shows")
         check(all(has(lab.find("text", name), pyatspi.STATE_SHOWING) for name in FIELDS),
