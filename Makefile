@@ -20,6 +20,10 @@ TEST_PACKAGES := desktop-file-utils appstream file
 XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils xdotool procps \
   imagemagick xauth dbus-daemon at-spi2-core python3-pyatspi x11-xkb-utils openbox xfwm4 \
   qt6ct qt6-gtk-platformtheme
+# The Orca screen reader itself, speaking through speech-dispatcher to libao's null output, with
+# the settings service it keeps its desktop settings in.
+SCREEN_READER_PACKAGES := orca speech-dispatcher speech-dispatcher-audio-plugins libao4 \
+  dconf-service dconf-gsettings-backend libglib2.0-bin
 # The Wayland compositor the program is tried under, headless.
 WAYLAND_PACKAGES := weston qt6-wayland
 
@@ -28,7 +32,7 @@ PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
 PACKAGE_DIR ?= build-package
 
 .PHONY: run test test-sanitize bench screenshots build program package deps-build deps-test deps-xorg deps-wayland \
-  deps-package clean
+  deps-screen-reader deps-package clean
 
 run: deps-build program
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -37,11 +41,11 @@ run: deps-build program
 	fi
 	./$(BUILD_DIR)/app/humidity-lab
 
-test: deps-build deps-test deps-xorg deps-wayland build
+test: deps-build deps-test deps-xorg deps-wayland deps-screen-reader build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # The same tests on a build with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer.
-test-sanitize: deps-build deps-test deps-xorg deps-wayland
+test-sanitize: deps-build deps-test deps-xorg deps-wayland deps-screen-reader
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DHUMIDITY_SANITIZE=address,undefined
 	cmake --build $(SANITIZE_BUILD_DIR) -j$(JOBS)
@@ -83,6 +87,9 @@ deps-xorg:
 
 deps-wayland:
 	@tools/install-packages $(WAYLAND_PACKAGES)
+
+deps-screen-reader:
+	@tools/install-packages $(SCREEN_READER_PACKAGES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(PACKAGE_DIR)

@@ -30,7 +30,17 @@ constexpr const char* kHelp =
     "it switches an X11 screen to 1600 x 900 and restores the previous mode when it closes.\n"
     "\n"
     "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "  --version  print the version and exit\n"
+    "\n"
+    "Keys on the task page (\"задание\"), wherever the keyboard focus is:\n"
+    "  F5  \"измерить\": take the readings\n"
+    "  F6  \"проверить\": check the four answers\n"
+    "  F7  \"завершить\": finish the experiment\n"
+    "  F8  say the thermometers' readings again (through a screen reader)\n"
+    "Tab moves between the page buttons and the answer fields, Enter presses a button.\n"
+    "With a screen reader such as Orca, every page is named when it is shown and can be\n"
+    "read in flat review; the psychrometric table reads row by row, \"пусто\" for an\n"
+    "empty cell.\n";
 
 constexpr const char* kVersion =
     HUMIDITY_LAB_NAME " " HUMIDITY_LAB_VERSION

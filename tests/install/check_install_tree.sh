@@ -73,6 +73,13 @@ for size in $icon_sizes; do
     fail "${size}x$size icon is $(file -b "$png")"
 done
 
+manual="$tree/usr/share/man/man1/humidity-lab.1.gz"
+if [ -f "$manual" ]; then
+  for line in ".SH KEYS" ".B F5" ".B F6" ".B F7" ".B F8" ".SH USING A SCREEN READER"; do
+    zcat "$manual" | grep -qxF "$line" || fail "the manual page has no line $line"
+  done
+fi
+
 binary="$tree/usr/bin/humidity-lab"
 if [ -f "$binary" ]; then
   if readelf -d "$binary" | grep -E 'RUNPATH|RPATH' >&2; then fail "the binary carries a library path"; fi
