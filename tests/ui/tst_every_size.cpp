@@ -236,9 +236,9 @@ void EverySize::tableCellsLieOverTheirDrawnCells() {
     QVERIFY2(ruleFrom({centre.x(), box.bottom()}, {0, 1}), qPrintable(what + ": no rule below"));
     QVERIFY2(ruleFrom({box.left(), centre.y()}, {-1, 0}), qPrintable(what + ": no rule left"));
     QVERIFY2(ruleFrom({box.right(), centre.y()}, {1, 0}), qPrintable(what + ": no rule right"));
-    QVERIFY2((ink > 0) == !name.isEmpty(), qPrintable(what + QStringLiteral(" holds %1 ink "
-                                                                            "pixels")
-                                                                 .arg(ink)));
+    // A blank cell of the picture says "пусто".
+    QVERIFY2((ink > 0) == (name != QStringLiteral("пусто")),
+             qPrintable(what + QStringLiteral(" holds %1 ink pixels").arg(ink)));
   }
 }
 
