@@ -17,8 +17,9 @@ class QWidget;
 
 // What a pupil who cannot see the screen or use a mouse needs of the window: Russian names and
 // descriptions from what a sighted pupil sees, the pages not shown hidden from assistive
-// technology, the humidity table picture as a table, the psychrometer telling its readings, the
-// check's verdicts in words, and keys for the three buttons that never take the focus.
+// technology and each page named when shown, the humidity table picture as a table, the
+// psychrometer telling its readings, the experiment's steps and the check's verdicts announced,
+// keys for the three buttons that never take the focus and one that says the readings again.
 class LabAccessibility : public QObject {
   Q_OBJECT
 
