@@ -336,10 +336,10 @@ def run(session):
         found = re.match(r"^(\d+) °C (.*)$", line)
         if not found:
             break
-        cells = found.group(2).split(" ")
-        if len(cells) == 12 and cells[-1] in PAGES:
-            cells.pop()
-        rows[int(found.group(1))] = cells
+        cells = found.group(2)
+        for button in PAGES:
+            cells = cells.removesuffix(" " + button)
+        rows[int(found.group(1))] = cells.split(" ")
     check(sorted(rows) == list(range(16, 25)), f"the table's rows are {sorted(rows)}: {lines}")
     for degrees, cells in rows.items():
         check(len(cells) == 11, f"the {degrees} °C row has {len(cells)} cells: {cells}")
