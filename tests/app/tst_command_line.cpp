@@ -150,10 +150,10 @@ class TestCommandLine : public QObject {
     program.start(QStringLiteral(HUMIDITY_LAB_PROGRAM), {QStringLiteral("--help")});
     QVERIFY(program.waitForFinished(20000));
     const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n');
-    for (const char* line : {"  F5  \"измерить\": take the readings",
-                             "  F6  \"проверить\": check the four answers",
-                             "  F7  \"завершить\": finish the experiment",
-                             "  F8  say the thermometers' readings again (through a screen reader)"})
+    for (const char* line :
+         {"  F5  \"измерить\": take the readings", "  F6  \"проверить\": check the four answers",
+          "  F7  \"завершить\": finish the experiment",
+          "  F8  say the thermometers' readings again (through a screen reader)"})
       QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
   }
 
