@@ -69,6 +69,8 @@ void placeAll(QWidget* window, const WindowScale& scale) {
       font.setPointSizeF(font.pointSizeF() * scale.shrink());
     control->setFont(font);
   }
+  // Once everything stands where it should.
+  for (TShape* shape : window->findChildren<TShape*>()) shape->followSurrounded();
 }
 
 }  // namespace placement

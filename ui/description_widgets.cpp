@@ -24,6 +24,58 @@ const WindowScale& ScaledControl::scale() const {
   return scale_ ? *scale_ : kDescribed;
 }
 
+namespace {
+
+// A control's rectangle in the device pixels its painter paints on, and the way to fill those
+// pixels exactly: the described rectangle at the window's scale, kept to the pixels Qt gives the
+// control (they may differ by a fraction where a dense screen is also shrunk).
+struct DevicePlace {
+  DevicePlace(QPainter& painter, const QWidget& control, const ScaledControl& scaled,
+              QRect described = {})
+      : line(scaled.scale().lineWidth()) {
+    const WindowScale& scale = scaled.scale();
+    const QPoint at = control.mapTo(control.window(), QPoint());
+    own =
+        QRect(scale.windowToDevice(at),
+              scale.windowToDevice(at + QPoint(control.width(), control.height())) - QPoint(1, 1));
+    if (described.isNull()) described = scaled.describedRect();
+    box = described.isNull() ? own : scale.toDevice(described) & own;
+    // The painter's device pixels start where the window's do when it paints on the window, and
+    // at the control when the control alone is grabbed.
+    const QPointF exact = QPointF(at) * scale.screenRatio();
+    toPainter = QTransform::fromTranslate(painter.deviceTransform().dx() - exact.x(),
+                                          painter.deviceTransform().dy() - exact.y()) *
+                painter.deviceTransform().inverted();
+  }
+  void fill(QPainter& painter, const QRect& device, const QColor& colour) const {
+    if (!device.isEmpty()) painter.fillRect(toPainter.mapRect(QRectF(device)), colour);
+  }
+  void outline(QPainter& painter, int inset, const QColor& topLeft,
+               const QColor& bottomRight) const {
+    const int in = inset * line;
+    const QRect inside = box.adjusted(in, in, -in, -in);
+    if (inside.width() < 2 * line || inside.height() < 2 * line) return;
+    fill(painter, QRect(inside.left(), inside.top(), inside.width(), line), topLeft);
+    fill(painter, QRect(inside.left(), inside.top(), line, inside.height()), topLeft);
+    fill(painter, QRect(inside.left(), inside.bottom() - line + 1, inside.width(), line),
+         bottomRight);
+    fill(painter, QRect(inside.right() - line + 1, inside.top(), line, inside.height()),
+         bottomRight);
+  }
+  const int line;
+  QRect own;  // the control's pixels, in the window's device pixels
+  QRect box;  // what is drawn on
+  QTransform toPainter;
+};
+
+}  // namespace
+
+void ScaledControl::outline(QPainter& painter, const QWidget& control, int inset,
+                            const QColor& topLeft, const QColor& bottomRight,
+                            const QRect& area) const {
+  DevicePlace(painter, control, *this, area).outline(painter, inset, topLeft, bottomRight);
+}
+
 TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
 
 void TGroupBox::setFrame3D(bool on) {
@@ -44,20 +96,16 @@ QRect TGroupBox::captionRect() const {
 void TGroupBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect caption = captionRect();
-  const int frameTop = caption.height() / 2 - 1;
-  const QRect frame(0, frameTop, width(), height() - frameTop);
-  auto outline = [&painter](QRect box, QColor topLeft, QColor bottomRight) {
-    painter.fillRect(box.left(), box.top(), box.width(), 1, topLeft);
-    painter.fillRect(box.left(), box.top(), 1, box.height(), topLeft);
-    painter.fillRect(box.left(), box.bottom(), box.width(), 1, bottomRight);
-    painter.fillRect(box.right(), box.top(), 1, box.height(), bottomRight);
-  };
+  // The frame's top line runs through the caption's middle; its other sides are the page's edges.
+  QRect frame = describedRect();
+  if (frame.isNull()) frame = QRect(mapTo(window(), QPoint()), size());
+  frame.setTop(frame.top() + WindowScale::rounded((caption.height() / 2 - 1) / scale().shrink()));
   if (frame3D_) {
     // A groove: sunken outside, raised inside.
-    outline(frame, kShadow, kLight);
-    outline(frame.adjusted(1, 1, -1, -1), kLight, kShadow);
+    outline(painter, *this, 0, kShadow, kLight, frame);
+    outline(painter, *this, 1, kLight, kShadow, frame);
   } else {
-    outline(frame, kShadow, kShadow);
+    outline(painter, *this, 0, kShadow, kShadow, frame);
   }
   if (title().isEmpty() || !event->rect().intersects(caption)) return;
   painter.fillRect(caption, palette().color(backgroundRole()));
@@ -205,11 +253,40 @@ void TShape::setBrushColor(const QColor& color) {
   update();
 }
 
+void TShape::setSurrounds(const QString& sibling) {
+  surrounds_ = sibling;
+  update();
+}
+
+const QWidget* TShape::surrounded() const {
+  if (surrounds_.isEmpty() || !parentWidget()) return nullptr;
+  return parentWidget()->findChild<QWidget*>(surrounds_, Qt::FindDirectChildrenOnly);
+}
+
+void TShape::followSurrounded() {
+  const QWidget* inner = surrounded();
+  if (!inner) return;
+  // The outline and the gap, each a line thick, in whole window pixels.
+  const int reach = int(std::ceil(2 * scale().lineWidth() / scale().screenRatio()));
+  setGeometry(inner->geometry().adjusted(-reach, -reach, reach, reach));
+}
+
 void TShape::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setPen(QPen(pen_, 1));
-  painter.setBrush(brush_.isValid() ? QBrush(brush_) : QBrush(Qt::NoBrush));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  DevicePlace place(painter, *this, *this);
+  if (const QWidget* inner = surrounded()) {
+    const QPoint at = inner->mapTo(window(), QPoint());
+    const WindowScale& scale = this->scale();
+    const QRect shown(
+        scale.windowToDevice(at),
+        scale.windowToDevice(at + QPoint(inner->width(), inner->height())) - QPoint(1, 1));
+    place.box = shown.adjusted(-2 * place.line, -2 * place.line, 2 * place.line, 2 * place.line) &
+                place.own;
+  }
+  if (brush_.isValid())
+    place.fill(painter, place.box.adjusted(place.line, place.line, -place.line, -place.line),
+               brush_);
+  place.outline(painter, 0, pen_, pen_);
 }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::NoFocus); }
@@ -301,6 +378,6 @@ void TAnswerEdit::keyPressEvent(QKeyEvent* event) {
 void TAnswerEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  const QColor border = palette().color(QPalette::WindowText);
+  outline(painter, *this, 0, border, border);
 }

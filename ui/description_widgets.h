@@ -30,6 +30,12 @@ class ScaledControl {
   const WindowScale& scale() const;
   QRect describedRect() const { return described_; }
 
+  // Draws a 1-pixel outline of the description on whole device pixels, `inset` lines in from the
+  // edge of `area` (described pixels in the window; the control's own place if null): every side
+  // the same whole number of device pixels thick. The top and left sides take `topLeft`.
+  void outline(QPainter& painter, const QWidget& control, int inset, const QColor& topLeft,
+               const QColor& bottomRight, const QRect& area = {}) const;
+
  protected:
   virtual void placementChanged() {}
 
@@ -41,7 +47,7 @@ class ScaledControl {
 // A page: its caption at the top left, on the page's own background, and a frame whose top line
 // runs through the caption's middle. `frame3D` draws the frame etched in two tones, otherwise it
 // is one plain line.
-class TGroupBox : public QGroupBox {
+class TGroupBox : public QGroupBox, public ScaledControl {
   Q_OBJECT
   Q_PROPERTY(bool frame3D READ frame3D WRITE setFrame3D)
 
@@ -126,10 +132,11 @@ class TLabel : public QLabel {
 };
 
 // A rectangle with a 1-pixel outline and an optional fill.
-class TShape : public QWidget {
+class TShape : public QWidget, public ScaledControl {
   Q_OBJECT
   Q_PROPERTY(QColor penColor READ penColor WRITE setPenColor)
   Q_PROPERTY(QColor brushColor READ brushColor WRITE setBrushColor)
+  Q_PROPERTY(QString surrounds READ surrounds WRITE setSurrounds)
 
  public:
   explicit TShape(QWidget* parent = nullptr);
@@ -138,13 +145,22 @@ class TShape : public QWidget {
   // An invalid colour means no fill.
   QColor brushColor() const { return brush_; }
   void setBrushColor(const QColor& color);
+  // Names a sibling the outline frames with a 1-pixel gap of page, the same on every side at
+  // every scale: the shape then stands where that sibling does rather than where it was put.
+  QString surrounds() const { return surrounds_; }
+  void setSurrounds(const QString& sibling);
+  // Stands round the sibling it surrounds, wherever that now stands.
+  void followSurrounded();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  const QWidget* surrounded() const;
+
   QColor pen_ = Qt::black;
   QColor brush_;
+  QString surrounds_;
 };
 
 // A button drawn by the window that never takes the keyboard focus and clicks on release.
@@ -177,7 +193,7 @@ class TypedLengthLimit : public QValidator {
 
 // A single-line answer field with a flat border. It keeps every key it receives for itself, so
 // neither Esc nor the arrow keys reach the window while it has the focus.
-class TAnswerEdit : public QLineEdit {
+class TAnswerEdit : public QLineEdit, public ScaledControl {
   Q_OBJECT
   Q_PROPERTY(int typedLimit READ typedLimit WRITE setTypedLimit)
 

@@ -51,6 +51,8 @@ class EverySize : public QObject {
   void keyboardExperiment();
   void tableCellsLieOverTheirDrawnCells_data() { screens(false); }
   void tableCellsLieOverTheirDrawnCells();
+  void framesAreEvenAllRound_data() { screens(false); }
+  void framesAreEvenAllRound();
 
  private:
   static void screens(bool alsoInactive);
@@ -71,6 +73,7 @@ void EverySize::screens(bool alsoInactive) {
   QTest::addColumn<std::vector<ScreenSize>>("offered");
   QTest::addColumn<double>("screenRatio");
   QTest::addColumn<double>("ratio");  // device pixels per described pixel
+  QTest::addColumn<int>("line");      // device pixels of a 1-pixel line of the description
   QTest::addColumn<bool>("active");
 
   struct Screen {
@@ -78,19 +81,21 @@ void EverySize::screens(bool alsoInactive) {
     ScreenSize start;
     std::vector<ScreenSize> offered;
     double screenRatio, ratio;
+    int line;
   };
   const Screen table[] = {
-      {"1920x1080", {1920, 1080}, {{1920, 1080}, {1600, 900}}, 1, 1},
-      {"1366x768", {1366, 768}, {{1366, 768}}, 1, 0.899},
-      {"1024x768", {1024, 768}, {{1024, 768}}, 1, 0.851},
-      {"2560x1440 at 1.5", {2560, 1440}, {{2560, 1440}}, 1.5, 1.5},
-      {"3840x2160 at 2", {3840, 2160}, {{3840, 2160}, {3200, 1800}}, 2, 2},
+      {"1920x1080", {1920, 1080}, {{1920, 1080}, {1600, 900}}, 1, 1, 1},
+      {"1366x768", {1366, 768}, {{1366, 768}}, 1, 0.899, 1},
+      {"1024x768", {1024, 768}, {{1024, 768}}, 1, 0.851, 1},
+      {"2560x1440 at 1.5", {2560, 1440}, {{2560, 1440}}, 1.5, 1.5, 2},
+      {"3840x2160 at 2", {3840, 2160}, {{3840, 2160}, {3200, 1800}}, 2, 2, 2},
   };
   for (const Screen& screen : table) {
     for (const bool active : {true, false}) {
       if (!active && !alsoInactive) continue;
       QTest::addRow("%s%s", screen.name, active ? "" : ", window not active")
-          << screen.start << screen.offered << screen.screenRatio << screen.ratio << active;
+          << screen.start << screen.offered << screen.screenRatio << screen.ratio << screen.line
+          << active;
     }
   }
 }
@@ -239,6 +244,107 @@ void EverySize::tableCellsLieOverTheirDrawnCells() {
     // A blank cell of the picture says "пусто".
     QVERIFY2((ink > 0) == (name != QStringLiteral("пусто")),
              qPrintable(what + QStringLiteral(" holds %1 ink pixels").arg(ink)));
+  }
+}
+
+namespace {
+
+bool near(QRgb pixel, QColor colour) {
+  return std::abs(qRed(pixel) - colour.red()) <= 12 &&
+         std::abs(qGreen(pixel) - colour.green()) <= 12 &&
+         std::abs(qBlue(pixel) - colour.blue()) <= 12;
+}
+
+// What lies across one side of a control, from just outside its edge inwards: the lengths of the
+// runs of the colours given, in order, after whatever lies outside.
+QList<int> across(const QImage& shown, const QWidget& control, double screenRatio, int side,
+                  const QList<QColor>& colours) {
+  const QPoint at = control.mapTo(control.window(), QPoint());
+  auto device = [screenRatio](double pixels) { return int(std::lround(pixels * screenRatio)); };
+  const int left = device(at.x()), right = device(at.x() + control.width()) - 1;
+  const int top = device(at.y()), bottom = device(at.y() + control.height()) - 1;
+  // The middle of each side; a page's top side away from its caption.
+  const int middleX = device(at.x() + control.width() * 0.7), middleY = (top + bottom) / 2;
+  const QPoint start[] = {{middleX, std::max(0, top - 4)},
+                          {std::min(shown.width() - 1, right + 4), middleY},
+                          {middleX, std::min(shown.height() - 1, bottom + 4)},
+                          {std::max(0, left - 4), middleY}};
+  const QPoint step[] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+  QList<int> lengths;
+  QPoint from = start[side];
+  for (const QColor& colour : colours) {
+    int skipped = 0;
+    while (shown.rect().contains(from) && !near(shown.pixel(from), colour) && skipped++ < 48)
+      from += step[side];
+    int length = 0;
+    while (shown.rect().contains(from) && near(shown.pixel(from), colour)) {
+      ++length;
+      from += step[side];
+    }
+    lengths << length;
+  }
+  return lengths;
+}
+
+const char* const kSides[] = {"top", "right", "bottom", "left"};
+
+}  // namespace
+
+// Every 1-pixel line of the description (the frames of the pages, of the procedure's texts, of
+// the questions, of the photograph, and the answer fields' borders) is the same whole number of
+// device pixels on all four sides, and so is the photograph's 1-pixel gap inside its frame.
+void EverySize::framesAreEvenAllRound() {
+  QFETCH(double, screenRatio);
+  QFETCH(int, line);
+  const std::unique_ptr<Lab> lab = labOnRow();
+  lab->showAndActivate();
+  Ui::TmainForm& ui = lab->ui();
+  const QColor gray(128, 128, 128), black(0, 0, 0), light(227, 227, 227), white(255, 255, 255);
+  struct Frame {
+    QPushButton* pageButton;
+    QWidget* control;
+    QList<QColor> topLeft;  // the line colours from outside in
+    QList<QColor> bottomRight;
+  };
+  const QColor border = ui.Edit_t1->palette().color(QPalette::WindowText);
+  const QList<Frame> frames = {
+      {ui.Btn_tit, ui.GB0, {gray}, {gray}},
+      {ui.Btn_tit, ui.Shape1, {black, white}, {black, white}},  // the frame, then the gap
+      {ui.Btn_teor, ui.GB1, {gray}, {gray}},
+      {ui.Btn_teor, ui.Shape3, {gray}, {gray}},
+      {ui.Btn_teor, ui.Shape4, {gray}, {gray}},
+      {ui.Btn_teor, ui.Shape2, {gray}, {gray}},
+      {ui.Btn_teor, ui.Shape6, {gray}, {gray}},
+      {ui.Btn_teor, ui.Shape7, {gray}, {gray}},
+      {ui.Btn_teor, ui.Shape5, {gray}, {gray}},
+      {ui.Btn_exp1, ui.GB2, {gray, light}, {light, gray}},
+      {ui.Btn_exp1, ui.Edit_t1, {border}, {border}},
+      {ui.Btn_exp1, ui.Edit_t2, {border}, {border}},
+      {ui.Btn_exp1, ui.Edit_razn, {border}, {border}},
+      {ui.Btn_exp1, ui.Edit_vlaz, {border}, {border}},
+      {ui.Btn_vopr, ui.GB3, {gray}, {gray}},
+      {ui.Btn_vopr, ui.Shape10, {gray}, {gray}},
+  };
+  QPushButton* shownBy = nullptr;
+  QImage shown;
+  for (const Frame& frame : frames) {
+    if (frame.pageButton != shownBy) {
+      frame.pageButton->click();
+      shown = lab->window->grab().toImage();
+      shownBy = frame.pageButton;
+    }
+    for (int side = 0; side < 4; ++side) {
+      const QList<QColor>& colours = side == 0 || side == 3 ? frame.topLeft : frame.bottomRight;
+      const QList<int> lengths = across(shown, *frame.control, screenRatio, side, colours);
+      for (int i = 0; i < lengths.size(); ++i)
+        QVERIFY2(lengths[i] == line,
+                 qPrintable(QStringLiteral("%1, %2 side: line %3 is %4 device pixels, not %5")
+                                .arg(frame.control->objectName())
+                                .arg(kSides[side])
+                                .arg(i + 1)
+                                .arg(lengths[i])
+                                .arg(line)));
+    }
   }
 }
 
