@@ -252,7 +252,7 @@ void TmainForm::placeColumn(TImage* column, int top) {
   // line with the liquid drawn below it.
   QRect described = placement::describedRectInParent(column);
   described.moveTop(top);
-  placement::place(column, described, scale_, true);
+  placement::place(column, described, scale_, placement::Fit::Covering);
 }
 
 void TmainForm::setFieldsEnabled(bool enabled) {

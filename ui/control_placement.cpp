@@ -29,9 +29,12 @@ QPoint windowOrigin(const QWidget* control, const WindowScale& scale) {
                             : scale.toWindow(described.topLeft());
 }
 
-void putAt(QWidget* control, const WindowScale& scale, bool covering) {
+void putAt(QWidget* control, const WindowScale& scale, Fit fit) {
   const QRect described = describedRect(control);
-  const QRect inWindow = covering ? scale.covering(described) : scale.toWindow(described);
+  QRect inWindow = fit == Fit::Covering ? scale.covering(described) : scale.toWindow(described);
+  // A label's text, drawn shrunk to its exact place, may shade the window pixels its rectangle
+  // only partly covers.
+  if (scale.shrunk() && qobject_cast<TLabel*>(control)) inWindow = scale.coveringExactly(described);
   control->setGeometry(inWindow.translated(-windowOrigin(control, scale)));
   if (auto* scaled = dynamic_cast<ScaledControl*>(control)) scaled->setPlacement(&scale, described);
 }
@@ -52,20 +55,22 @@ QRect describedRectInParent(const QWidget* control) {
   return describedRect(control).translated(-describedOrigin(control));
 }
 
-void place(QWidget* control, const QRect& inParent, const WindowScale& scale, bool covering) {
+void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fit fit) {
   control->setProperty(kDescribedRect, inParent.translated(describedOrigin(control)));
-  putAt(control, scale, covering);
+  putAt(control, scale, fit);
 }
 
 void placeAll(QWidget* window, const WindowScale& scale) {
   for (QWidget* control : window->findChildren<QWidget*>()) {
     if (!control->property(kDescribedRect).isValid()) continue;  // not part of the description
-    putAt(control, scale, false);
+    putAt(control, scale, Fit::Rounded);
     QFont font = control->property(kDescribedFont).value<QFont>();
+    const auto* scaled = dynamic_cast<const ScaledControl*>(control);
+    const bool shrinksType = scale.shrunk() && !(scaled && scaled->drawsDescribedType());
     // Sizes between whole pixels are only possible in points.
-    if (scale.shrunk() && font.pixelSize() > 0)
+    if (shrinksType && font.pixelSize() > 0)
       font.setPointSizeF(font.pixelSize() * scale.shrink() * 72.0 / control->logicalDpiY());
-    else if (scale.shrunk())
+    else if (shrinksType)
       font.setPointSizeF(font.pointSizeF() * scale.shrink());
     control->setFont(font);
   }

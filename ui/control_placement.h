@@ -21,12 +21,15 @@ QRect describedRect(const QWidget* control);
 // The same, relative to its parent, as the description gives it.
 QRect describedRectInParent(const QWidget* control);
 
+// How a control's described rectangle becomes window pixels: its edges rounded, or rounded
+// outwards so that the control shows all of what is drawn at its described place, even where
+// that falls between window pixels.
+enum class Fit { Rounded, Covering };
+
 // Gives a control a new described rectangle, relative to its parent as the description gives it,
-// and puts it there at `scale`. With `covering`, the control stands on every window pixel that
-// shows part of the rectangle, rounded outwards: a picture drawn at its described place inside it
-// is then shown whole, even where the rectangle falls between window pixels.
+// and puts it there at `scale`.
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale,
-           bool covering = false);
+           Fit fit = Fit::Rounded);
 
 // Puts every control of `window` at its described place for `scale`, with type shrunk with it;
 // the program's own controls learn the scale they are drawn at.

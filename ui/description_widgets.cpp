@@ -24,6 +24,18 @@ const WindowScale& ScaledControl::scale() const {
   return scale_ ? *scale_ : kDescribed;
 }
 
+void ScaledControl::paintInDescribedPixels(QPainter& painter, const QWidget& control) const {
+  const WindowScale& scale = this->scale();
+  if (!scale.shrunk() || describedRect().isNull()) return;
+  const QPointF exact = QPointF(describedRect().topLeft()) * scale.shrink();
+  painter.translate(exact - QPointF(control.mapTo(control.window(), QPoint())));
+  painter.scale(scale.shrink(), scale.shrink());
+}
+
+QSize ScaledControl::describedSize(const QWidget& control) const {
+  return scale().shrunk() && !describedRect().isNull() ? describedRect().size() : control.size();
+}
+
 namespace {
 
 // A control's rectangle in the device pixels its painter paints on, and the way to fill those
@@ -83,7 +95,7 @@ void TGroupBox::setFrame3D(bool on) {
   update();
 }
 
-QRect TGroupBox::captionRect() const {
+QRect TGroupBox::describedCaption() const {
   if (caption_.isNull() || captionTitle_ != title() || captionFont_ != font()) {
     const QFontMetrics metrics(font());
     captionTitle_ = title();
@@ -93,13 +105,24 @@ QRect TGroupBox::captionRect() const {
   return caption_;
 }
 
+QRect TGroupBox::captionRect() const {
+  const QRect described = describedCaption();
+  if (!scale().shrunk()) return described;
+  QTransform shown;
+  const QPointF exact = QPointF(describedRect().topLeft()) * scale().shrink();
+  shown.translate(exact.x() - mapTo(window(), QPoint()).x(),
+                  exact.y() - mapTo(window(), QPoint()).y());
+  shown.scale(scale().shrink(), scale().shrink());
+  return shown.mapRect(QRectF(described)).toAlignedRect();
+}
+
 void TGroupBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect caption = captionRect();
+  const QRect caption = describedCaption();
   // The frame's top line runs through the caption's middle; its other sides are the page's edges.
   QRect frame = describedRect();
   if (frame.isNull()) frame = QRect(mapTo(window(), QPoint()), size());
-  frame.setTop(frame.top() + WindowScale::rounded((caption.height() / 2 - 1) / scale().shrink()));
+  frame.setTop(frame.top() + caption.height() / 2 - 1);
   if (frame3D_) {
     // A groove: sunken outside, raised inside.
     outline(painter, *this, 0, kShadow, kLight, frame);
@@ -107,7 +130,8 @@ void TGroupBox::paintEvent(QPaintEvent* event) {
   } else {
     outline(painter, *this, 0, kShadow, kShadow, frame);
   }
-  if (title().isEmpty() || !event->rect().intersects(caption)) return;
+  if (title().isEmpty() || !event->rect().intersects(captionRect())) return;
+  paintInDescribedPixels(painter, *this);
   painter.fillRect(caption, palette().color(backgroundRole()));
   painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));
@@ -232,11 +256,44 @@ void TLabel::drawText(QPainter& painter, const QRect& box, const QString& text, 
   }
 }
 
-void TLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+QStringList TLabel::lines(const QFont& font, int width, const QString& text, bool wrap) {
+  // Laid out for a screen of ratio 1, as the layout was measured; the lines are the same on every
+  // screen, drawn larger or smaller.
+  QImage described(1, 1, QImage::Format_RGB32);
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+  QStringList shown;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font, &described);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const qsizetype before = shown.size();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      shown << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    if (shown.size() == before) shown << QString();
+  }
+  return shown;
+}
+
+QStringList TLabel::shownLines() const {
+  return lines(font(), describedSize(*this).width(), text(), wordWrap());
+}
+
+void TLabel::drawShown(QPainter& painter) const {
+  painter.save();
   painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));
-  drawText(painter, contentsRect(), text(), wordWrap());
+  paintInDescribedPixels(painter, *this);
+  drawText(painter, QRect(contentsRect().topLeft(), describedSize(*this)), text(), wordWrap());
+  painter.restore();
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawShown(painter);
 }
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {

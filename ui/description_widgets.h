@@ -30,6 +30,15 @@ class ScaledControl {
   const WindowScale& scale() const;
   QRect describedRect() const { return described_; }
 
+  // A control that keeps its described type and draws it shrunk with the window, so that its
+  // texts keep their described line breaks and fit as they do at the described size.
+  virtual bool drawsDescribedType() const { return false; }
+  // Sets `painter` up to paint in the control's described pixels: the window's shrink applied
+  // from the control's exact described place, whichever window pixel it was rounded to.
+  void paintInDescribedPixels(QPainter& painter, const QWidget& control) const;
+  // The control's size in described pixels.
+  QSize describedSize(const QWidget& control) const;
+
   // Draws a 1-pixel outline of the description on whole device pixels, `inset` lines in from the
   // edge of `area` (described pixels in the window; the control's own place if null): every side
   // the same whole number of device pixels thick. The top and left sides take `topLeft`.
@@ -57,6 +66,7 @@ class TGroupBox : public QGroupBox, public ScaledControl {
   void setFrame3D(bool on);
   // Where the caption is drawn, and so where the page's own background shows behind it.
   QRect captionRect() const;
+  bool drawsDescribedType() const override { return true; }
 
   static constexpr QColor kShadow{128, 128, 128};
   static constexpr QColor kLight{227, 227, 227};
@@ -65,6 +75,9 @@ class TGroupBox : public QGroupBox, public ScaledControl {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The same in described pixels.
+  QRect describedCaption() const;
+
   bool frame3D_ = false;
   // The caption's place, shaped once for each title and font: every column step repaints a strip
   // of the task page, and shaping the caption cost more than the rest of that repaint.
@@ -118,7 +131,7 @@ class TImage : public QWidget, public ScaledControl {
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing
 // the layout's rectangles were measured with (Qt's own labels add the font's leading).
-class TLabel : public QLabel {
+class TLabel : public QLabel, public ScaledControl {
   Q_OBJECT
 
  public:
@@ -126,6 +139,12 @@ class TLabel : public QLabel {
   // Draws `text` into `box` the way a label does: top-left, wrapped at words when asked, each
   // LF (or CR LF) starting a new line.
   static void drawText(QPainter& painter, const QRect& box, const QString& text, bool wrap);
+  // The lines the label shows its text in.
+  static QStringList lines(const QFont& font, int width, const QString& text, bool wrap);
+  QStringList shownLines() const;
+  // Draws the text as the label shows it, in the label's own pixels, unclipped.
+  void drawShown(QPainter& painter) const;
+  bool drawsDescribedType() const override { return true; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

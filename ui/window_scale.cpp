@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 bool WindowScale::wholeDevicePixels() const { return !shrunk() && ratio_ == std::floor(ratio_); }
 
@@ -41,26 +42,40 @@ QSize WindowScale::windowToDevice(QSize window) const {
   return QSize(windowToDevice(window.width()), windowToDevice(window.height()));
 }
 
+namespace {
+
+// The window pixels whose device pixels cover the device pixels from `left` to `right`,
+// exclusive: the last window pixel that starts at or before the first of them, and the first
+// that ends at or after the last.
+std::pair<int, int> coveringPixels(const WindowScale& scale, int left, int right) {
+  int start = int(std::floor(left / scale.screenRatio()));
+  while (scale.windowToDevice(start + 1) <= left) ++start;
+  while (scale.windowToDevice(start) > left) --start;
+  int end = int(std::ceil(right / scale.screenRatio()));
+  while (scale.windowToDevice(end - 1) >= right) --end;
+  while (scale.windowToDevice(end) < right) ++end;
+  return {start, end};
+}
+
+QRect coveringRect(const WindowScale& scale, int left, int top, int right, int bottom) {
+  const auto [x, xEnd] = coveringPixels(scale, left, right);
+  const auto [y, yEnd] = coveringPixels(scale, top, bottom);
+  return QRect(x, y, xEnd - x, yEnd - y);
+}
+
+}  // namespace
+
 QRect WindowScale::covering(const QRect& described) const {
   const QRect device = toDevice(described);
-  // The last window pixel that starts at or before the device edge, and the first that ends at
-  // or after it.
-  auto startingBy = [this](int edge) {
-    int at = int(std::floor(edge / screenRatio_));
-    while (windowToDevice(at + 1) <= edge) ++at;
-    while (windowToDevice(at) > edge) --at;
-    return at;
-  };
-  auto endingBy = [this](int edge) {
-    int at = int(std::ceil(edge / screenRatio_));
-    while (windowToDevice(at - 1) >= edge) --at;
-    while (windowToDevice(at) < edge) ++at;
-    return at;
-  };
-  const QPoint topLeft(startingBy(device.left()), startingBy(device.top()));
-  const QPoint end(endingBy(device.left() + device.width()),
-                   endingBy(device.top() + device.height()));
-  return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+  return coveringRect(*this, device.left(), device.top(), device.left() + device.width(),
+                      device.top() + device.height());
+}
+
+QRect WindowScale::coveringExactly(const QRect& described) const {
+  return coveringRect(*this, int(std::floor(described.x() * ratio_)),
+                      int(std::floor(described.y() * ratio_)),
+                      int(std::ceil((described.x() + described.width()) * ratio_)),
+                      int(std::ceil((described.y() + described.height()) * ratio_)));
 }
 
 int WindowScale::lineWidth() const { return std::max(1, rounded(ratio_)); }

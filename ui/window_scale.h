@@ -53,6 +53,9 @@ class WindowScale {
   // The window pixels whose device pixels cover those of a described rectangle: where a control
   // must stand to show all of it.
   QRect covering(const QRect& described) const;
+  // The same for every device pixel the rectangle touches, exactly where it falls: where a
+  // control must stand to show what is drawn shrunk to that exact place, its edges' shading too.
+  QRect coveringExactly(const QRect& described) const;
 
   // A 1-pixel line of the description in device pixels: the same whole number on every side.
   int lineWidth() const;

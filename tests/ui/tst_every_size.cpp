@@ -3,6 +3,7 @@
 // shrinks for, and two dense ones. The test runs once at each device pixel ratio (QT_SCALE_FACTOR)
 // and tries the rows of its ratio; the screen modes are faked.
 #include <QAccessible>
+#include <QPainter>
 #include <QScreen>
 
 #include "window_fixture.h"
@@ -53,6 +54,10 @@ class EverySize : public QObject {
   void tableCellsLieOverTheirDrawnCells();
   void framesAreEvenAllRound_data() { screens(false); }
   void framesAreEvenAllRound();
+  void everyTextFitsItsControl_data() { screens(false); }
+  void everyTextFitsItsControl();
+  void subscriptsKeepTheirGaps_data() { screens(false); }
+  void subscriptsKeepTheirGaps();
 
  private:
   static void screens(bool alsoInactive);
@@ -345,6 +350,116 @@ void EverySize::framesAreEvenAllRound() {
                                 .arg(lengths[i])
                                 .arg(line)));
     }
+  }
+}
+
+namespace {
+
+// Where a label's text leaves ink, drawn as the label draws it but with room to spill, in device
+// pixels from the label's top-left corner.
+QRect inkOf(const TLabel& label, double screenRatio) {
+  constexpr int kSpill = 40;
+  QImage canvas(QSize(label.width() + 2 * kSpill, label.height() + 2 * kSpill) * screenRatio,
+                QImage::Format_RGB32);
+  canvas.setDevicePixelRatio(screenRatio);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.translate(kSpill, kSpill);
+  label.drawShown(painter);
+  painter.end();
+  QRect ink;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (qGray(canvas.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+  return ink.translated(-QPoint(kSpill, kSpill) * screenRatio);
+}
+
+}  // namespace
+
+// Every text fits its control, a label's in the lines it is laid out in at the described size.
+void EverySize::everyTextFitsItsControl() {
+  QFETCH(double, screenRatio);
+  const std::unique_ptr<Lab> lab = labOnRow();
+  lab->showAndActivate();
+  // The labels of more than one line, as the described layout breaks them.
+  const QHash<QString, QStringList> wrapped = {
+      {"Label6",
+       {"Психрометр, кусочек ваты или марли, вода комнатной температуры,",
+        "психрометрическая таблица."}},
+      {"Label9",
+       {"Запишите минимальное значение температуры t   — показания влажного", "термометра."}},
+      {"Label13",
+       {"С помощью психометрической таблицы определите относительную влажность", "воздуха."}},
+      {"Label44",
+       {"1.  Какой воздух в вашем классе: сухой или влажный?", "", "",
+        "2.  Какие физические величины характеризуют", "влажность воздуха?", "", "",
+        "3.  Относительная влажность - физическая величина,", "показывающая...", "", "",
+        "4.  Как изменяется относительная влажность воздуха",
+        "летним ясным днем от раннего утра к полудню?"}},
+  };
+  for (TLabel* label : lab->window->findChildren<TLabel*>()) {
+    QStringList lines;
+    for (const QString& line : label->shownLines()) lines << line.trimmed();
+    const QStringList described =
+        wrapped.value(label->objectName(), {label->text().trimmed()});
+    QVERIFY2(lines == described, qPrintable(label->objectName() + QStringLiteral(" shows \"") +
+                                            lines.join(QStringLiteral("|")) +
+                                            QStringLiteral("\", not \"") +
+                                            described.join(QStringLiteral("|")) +
+                                            QStringLiteral("\"")));
+    const QRect ink = inkOf(*label, screenRatio);
+    const QRect room(QPoint(),
+                     QSize(int(std::ceil(label->width() * screenRatio)),
+                           int(std::ceil(label->height() * screenRatio))));
+    QVERIFY2(room.contains(ink), qPrintable(QStringLiteral("%1 inks %2,%3 %4x%5 in %6x%7")
+                                                .arg(label->objectName())
+                                                .arg(ink.x())
+                                                .arg(ink.y())
+                                                .arg(ink.width())
+                                                .arg(ink.height())
+                                                .arg(room.width())
+                                                .arg(room.height())));
+  }
+  for (QAbstractButton* button : lab->window->findChildren<QAbstractButton*>()) {
+    const QFontMetrics metrics(button->font());
+    QVERIFY2(metrics.horizontalAdvance(button->text()) + 8 <= button->width() &&
+                 metrics.height() <= button->height(),
+             qPrintable(button->objectName()));
+  }
+  for (QLineEdit* edit : lab->window->findChildren<QLineEdit*>()) {
+    const QFontMetrics metrics(edit->font());
+    QVERIFY2(metrics.horizontalAdvance(QStringLiteral("ошибка")) + 8 <= edit->width() &&
+                 metrics.height() + 2 <= edit->height(),
+             qPrintable(edit->objectName()));
+  }
+  for (TGroupBox* page : lab->window->findChildren<TGroupBox*>()) {
+    const QRect caption = page->captionRect();
+    QVERIFY2(caption.right() < lab->window->scale().toWindow(1000), qPrintable(page->objectName()));
+  }
+}
+
+// The subscript digits stand in the gaps their sentences leave after each t: a column of page
+// shows on either side of each, between it and its t and between it and what follows.
+void EverySize::subscriptsKeepTheirGaps() {
+  QFETCH(double, screenRatio);
+  const std::unique_ptr<Lab> lab = labOnRow();
+  lab->showAndActivate();
+  Ui::TmainForm& ui = lab->ui();
+  ui.Btn_teor->click();
+  const QImage shown = lab->window->grab().toImage();
+  for (TLabel* subscript : {ui.Label7, ui.Label10, ui.Label11, ui.Label12}) {
+    const QRect glyph = inkOf(*subscript, screenRatio)
+                            .translated(QPointF(subscript->mapTo(lab->window.get(), QPoint()) *
+                                                screenRatio)
+                                            .toPoint());
+    QVERIFY(!glyph.isEmpty());
+    for (const int x : {glyph.left() - 1, glyph.right() + 1})
+      for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+        QVERIFY2(qGray(shown.pixel(x, y)) >= 200,
+                 qPrintable(QStringLiteral("%1 touches the sentence's ink at %2,%3")
+                                .arg(subscript->text())
+                                .arg(x)
+                                .arg(y)));
   }
 }
 
