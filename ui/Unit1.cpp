@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,6 +35,10 @@ const QColor kClearedColor(0, 0, 0);
 
 constexpr char16_t kEscape = 27;
 
+// Where the session cannot tell what its panels take of the screen (Wayland), room is left for
+// one, in window pixels.
+constexpr int kPanelRoom = 48;
+
 // The primary screen as Qt sees it, in device pixels like the mode sizes.
 struct ScreenArea {
   QSize size;
@@ -46,7 +51,9 @@ std::optional<ScreenArea> primaryScreenArea() {
   if (!screen) return std::nullopt;
   const double ratio = screen->devicePixelRatio();
   const QRect whole = screen->geometry();
-  const QRect free = screen->availableGeometry();
+  QRect free = screen->availableGeometry();
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && free == whole)
+    free.setHeight(std::max(0, free.height() - kPanelRoom));
   auto device = [scale = WindowScale(ratio)](int pixels) { return scale.windowToDevice(pixels); };
   return ScreenArea{
       QSize(device(whole.width()), device(whole.height())),
@@ -139,19 +146,55 @@ void TmainForm::FormCreate() {
   const std::optional<ScreenSize> switched = screenMode_.SetResolution(
       modeSide(unshrunk.toDevice(kLabWidth)), modeSide(unshrunk.toDevice(kLabHeight)));
   // Qt hears of the new screen size only later, so fit the window to what the switch reports.
-  const QSize desktop = switched ? QSize(switched->width, switched->height) : screen.size;
-  const QSize client = size();  // the described one, still
-  const WindowFit fit = fitWindow(desktop, QRect(QPoint(), desktop).marginsRemoved(screen.panels),
-                                  screen.ratio, client, QSize(kOuterWidth, kOuterHeight));
-  scale_ = fit.scale;
-  plannedPosition_ = fit.position;
-  placement::placeAll(this, scale_);
-  setFixedSize(scale_.toWindow(client));
-  move(plannedPosition_);
+  desktop_ = switched ? QSize(switched->width, switched->height) : screen.size;
+  available_ = QRect(QPoint(), desktop_).marginsRemoved(screen.panels);
+  // The described frame, drawn at the screen's ratio, until the real one is known.
+  auto device = [&unshrunk](int pixels) { return unshrunk.toDevice(pixels); };
+  const QSize border(kOuterWidth - kClientWidth, kOuterHeight - kClientHeight);
+  frame_ = QMargins(device(border.width() / 2), device(border.height() - border.width() / 2),
+                    device(border.width() / 2), device(border.width() / 2));
+  scale_ = unshrunk;
+  fitToDesktop();
 
   showPage(Page::Title);
   experiment_.putColumnsAtRest();
   // Qt paints every widget double-buffered, so the moving columns never flicker.
+}
+
+void TmainForm::fitToDesktop() {
+  const WindowFit fit =
+      fitWindow(desktop_, available_, scale_.screenRatio(), QSize(kClientWidth, kClientHeight),
+                QSize(kOuterWidth, kOuterHeight), frame_);
+  scale_ = fit.scale;
+  placement::placeAll(this, scale_);
+  setFixedSize(scale_.toWindow(QSize(kClientWidth, kClientHeight)));
+  plannedPosition_ = fit.position;
+  move(plannedPosition_);
+  update();
+}
+
+void TmainForm::useFrame(QMargins frame) {
+  if (frameKnown_ && frame == frame_) return;
+  frameKnown_ = true;
+  frame_ = frame;
+  fitToDesktop();
+}
+
+void TmainForm::checkFrame() {
+  const QWindow* handle = windowHandle();
+  if (!handle || !isVisible()) return;
+  const QMargins shown = handle->frameMargins();
+  // Qt reports no frame until the window manager has put one round the window; that there is
+  // none at all, whoever starts the window tells.
+  if (shown.isNull()) return;
+  // Qt reports it in window pixels, rounded: the exact frame already known stays.
+  const double ratio = scale_.screenRatio();
+  auto window = [ratio](int device) { return qRound(device / ratio); };
+  if (frameKnown_ && shown == QMargins(window(frame_.left()), window(frame_.top()),
+                                       window(frame_.right()), window(frame_.bottom())))
+    return;
+  useFrame(QMargins(scale_.windowToDevice(shown.left()), scale_.windowToDevice(shown.top()),
+                    scale_.windowToDevice(shown.right()), scale_.windowToDevice(shown.bottom())));
 }
 
 void TmainForm::FormDestroy() { screenMode_.SetResolution(ScrWidth, ScrHeight); }
@@ -353,6 +396,14 @@ void TmainForm::showEvent(QShowEvent* event) {
     move(plannedPosition_);
   }
   focusFirstControlIfNone();
+  // Some platforms know the frame as soon as the window is shown, before anything moves it.
+  QMetaObject::invokeMethod(this, &TmainForm::checkFrame, Qt::QueuedConnection);
+}
+
+void TmainForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // A window manager moves the window as it frames it.
+  checkFrame();
 }
 
 bool TmainForm::event(QEvent* event) {
@@ -368,6 +419,19 @@ bool TmainForm::event(QEvent* event) {
 void TmainForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) focusFirstControlIfNone();
+  // The window has no minimise box, and where a window manager minimises it all the same there
+  // may be no taskbar to bring it back: it comes straight back.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!(windowState() & Qt::WindowMinimized)) return;
+          setWindowState(windowState() & ~Qt::WindowMinimized);
+          show();
+          raise();
+          activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 void TmainForm::focusFirstControlIfNone() {

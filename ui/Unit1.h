@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -41,10 +42,16 @@ class TmainForm : public QWidget {
   // How the description meets this screen; every control, picture and key handler asks it.
   const WindowScale& scale() const { return scale_; }
   Page shownPage() const { return shownPage_; }
+  // The frame the window manager puts round the window, in device pixels, once known: the window
+  // fits itself to the desktop with it and stands where that puts it. Until told, it reckons
+  // with the described frame; once shown, it learns the frame Qt reports.
+  void useFrame(QMargins frame);
 
-  // Outer size the window is centred by, and the width of a shown page.
+  // Outer size the window is centred by, its inside, and the width of a shown page.
   static constexpr int kOuterWidth = 1200;
   static constexpr int kOuterHeight = 850;
+  static constexpr int kClientWidth = 1184;
+  static constexpr int kClientHeight = 812;
   static constexpr int kPageWidth = 1000;
   static constexpr std::uint16_t kLabWidth = 1600;
   static constexpr std::uint16_t kLabHeight = 900;
@@ -70,10 +77,13 @@ class TmainForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
+  void fitToDesktop();
+  void checkFrame();
   void showPage(Page page);
   void showExperiment();
   void placeColumn(TImage* column, int top);
@@ -91,6 +101,10 @@ class TmainForm : public QWidget {
   std::array<TAnswerEdit*, exercise::kAnswerFields> fields_{};
   std::vector<QWidget*> arrowOrder_;  // the window's own children, in tab order
   QPoint plannedPosition_;
+  QSize desktop_;    // in device pixels, after the mode switch
+  QRect available_;  // what panels leave free of it
+  QMargins frame_;   // round the window, in device pixels
+  bool frameKnown_ = false;
   WindowScale scale_;
   Page shownPage_ = Page::Title;
   bool closeRequested_ = false;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr char kDescribedRect[] = "describedRect";
 constexpr char kDescribedFont[] = "describedFont";
+constexpr char kCovering[] = "describedPlaceCovered";
 
 QPoint describedOrigin(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
@@ -57,13 +58,14 @@ QRect describedRectInParent(const QWidget* control) {
 
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fit fit) {
   control->setProperty(kDescribedRect, inParent.translated(describedOrigin(control)));
+  control->setProperty(kCovering, fit == Fit::Covering);
   putAt(control, scale, fit);
 }
 
 void placeAll(QWidget* window, const WindowScale& scale) {
   for (QWidget* control : window->findChildren<QWidget*>()) {
     if (!control->property(kDescribedRect).isValid()) continue;  // not part of the description
-    putAt(control, scale, Fit::Rounded);
+    putAt(control, scale, control->property(kCovering).toBool() ? Fit::Covering : Fit::Rounded);
     QFont font = control->property(kDescribedFont).value<QFont>();
     const auto* scaled = dynamic_cast<const ScaledControl*>(control);
     const bool shrinksType = scale.shrunk() && !(scaled && scaled->drawsDescribedType());

@@ -213,9 +213,11 @@ void TImage::paintEvent(QPaintEvent*) {
   const QPixmap shown = picture();
   if (shown.isNull()) return;
   QPainter painter(this);
-  // No smoothing: a squeezed picture loses whole pixel columns and stays sharp.
+  // No smoothing: a squeezed picture loses whole pixel columns and stays sharp. (At any other
+  // ratio it was drawn narrower for the control, its rows on their own device pixels: a row
+  // more or less than the control has is not squeezed away.)
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (stretch_ && shown.deviceIndependentSize().toSize() != size()) {
+  if (stretch_ && pictureRatio_ == 1 && shown.deviceIndependentSize().toSize() != size()) {
     painter.drawPixmap(rect(), shown);
     return;
   }

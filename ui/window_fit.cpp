@@ -12,23 +12,23 @@ constexpr double kRatioStep = 1000;
 
 }  // namespace
 
-WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, QSize frame) {
+WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, QSize outer,
+                    QMargins frame) {
   if (available.isEmpty()) available = QRect(QPoint(), desktop);
-  // The window manager draws the frame at the screen's ratio, whatever the window's own.
-  const QSizeF border = QSizeF(frame - client) * ratio;
-  const double fitting = std::min((available.width() - border.width()) / client.width(),
-                                  (available.height() - border.height()) / client.height());
+  const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+  const double fitting = std::min(double(available.width() - border.width()) / client.width(),
+                                  double(available.height() - border.height()) / client.height());
   WindowFit fit{WindowScale(ratio), {}};
   if (ratio <= fitting || fitting <= 0) {
-    // In the screen's logical pixels throughout, the ones the frame is measured in here.
+    // In the screen's logical pixels throughout, the ones the described outside is measured in.
     const int width = int(std::floor(desktop.width() / ratio));
     const int height = int(std::floor(desktop.height() / ratio));
-    fit.position = QPoint(std::max(0, (width - frame.width()) / 2),
-                          std::max(0, (height - frame.height()) / 2));
+    fit.position = QPoint(std::max(0, (width - outer.width()) / 2),
+                          std::max(0, (height - outer.height()) / 2));
     return fit;
   }
   fit.scale = WindowScale(ratio, std::floor(fitting * kRatioStep) / kRatioStep);
-  auto centred = [&](int start, int length, int clientLength, double borderLength) {
+  auto centred = [&](int start, int length, int clientLength, int borderLength) {
     const double slack = std::max(0.0, length - clientLength * fit.scale.ratio() - borderLength);
     return std::max(0, int(std::floor((start + slack / 2) / ratio)));
   };

@@ -13,7 +13,10 @@ Q_DECLARE_METATYPE(ScreenSize)
 namespace {
 
 bool dark(QRgb pixel) { return qGray(pixel) < 96; }
-bool isLiquid(QRgb pixel) { return qRed(pixel) > 120 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+// The liquid in all its shades, its highlight too.
+bool isLiquid(QRgb pixel) {
+  return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 100 && qRed(pixel) - qBlue(pixel) > 100;
+}
 
 // The task page stands at 8, 8 in the window; its rows and columns in the window's description.
 constexpr int kPage = 8;
@@ -39,6 +42,8 @@ struct Lab : WindowFixture {
     QWidget* focused = window->focusWidget();
     QTest::keyClicks(focused ? focused : window.get(), text);
   }
+  // Another window, active while the lab's is not.
+  std::unique_ptr<QWidget> other;
 };
 
 }  // namespace
@@ -61,7 +66,7 @@ class EverySize : public QObject {
 
  private:
   static void screens(bool alsoInactive);
-  static std::unique_ptr<Lab> labOnRow();
+  static std::unique_ptr<Lab> labOnRow(bool active = true);
 };
 
 void EverySize::init() {
@@ -90,8 +95,8 @@ void EverySize::screens(bool alsoInactive) {
   };
   const Screen table[] = {
       {"1920x1080", {1920, 1080}, {{1920, 1080}, {1600, 900}}, 1, 1, 1},
-      {"1366x768", {1366, 768}, {{1366, 768}}, 1, 0.899, 1},
-      {"1024x768", {1024, 768}, {{1024, 768}}, 1, 0.851, 1},
+      {"1366x768", {1366, 768}, {{1366, 768}}, 1, 0.940, 1},
+      {"1024x768", {1024, 768}, {{1024, 768}}, 1, 0.861, 1},
       {"2560x1440 at 1.5", {2560, 1440}, {{2560, 1440}}, 1.5, 1.5, 2},
       {"3840x2160 at 2", {3840, 2160}, {{3840, 2160}, {3200, 1800}}, 2, 2, 2},
   };
@@ -105,10 +110,26 @@ void EverySize::screens(bool alsoInactive) {
   }
 }
 
-std::unique_ptr<Lab> EverySize::labOnRow() {
+// The window on the row's screen, shown, and framed as the offscreen platform frames windows
+// (2 pixels all round), which it then fits itself to.
+std::unique_ptr<Lab> EverySize::labOnRow(bool active) {
   QFETCH(ScreenSize, start);
   QFETCH(std::vector<ScreenSize>, offered);
-  return std::make_unique<Lab>(start, offered);
+  QFETCH(double, ratio);
+  auto lab = std::make_unique<Lab>(start, offered);
+  if (active) {
+    lab->showAndActivate();
+  } else {
+    lab->window->show();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(lab->window.get())); }();
+    lab->other = std::make_unique<QWidget>();
+    lab->other->show();
+    lab->other->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(lab->other.get())); }();
+  }
+  QCoreApplication::processEvents();
+  [&] { QCOMPARE(lab->window->scale().ratio(), ratio); }();
+  return lab;
 }
 
 // A whole experiment with the keyboard alone: Tab and Space to the task page, F5, the readings
@@ -117,19 +138,9 @@ void EverySize::keyboardExperiment() {
   QFETCH(double, screenRatio);
   QFETCH(double, ratio);
   QFETCH(bool, active);
-  const std::unique_ptr<Lab> lab = labOnRow();
-  QCOMPARE(lab->window->scale().ratio(), ratio);
-  QWidget other;
-  if (active) {
-    lab->showAndActivate();
-  } else {
-    lab->window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(lab->window.get()));
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(!lab->window->isActiveWindow());
-  }
+  const std::unique_ptr<Lab> lab = labOnRow(active);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(lab->window->isActiveWindow(), active);
   Ui::TmainForm& ui = lab->ui();
   QCOMPARE(lab->window->focusWidget(), ui.Btn_tit);
   lab->key(Qt::Key_Tab);
@@ -190,7 +201,7 @@ void EverySize::keyboardExperiment() {
 void EverySize::tableCellsLieOverTheirDrawnCells() {
   QFETCH(double, screenRatio);
   const std::unique_ptr<Lab> lab = labOnRow();
-  lab->showAndActivate();
+  if (QTest::currentTestFailed()) return;
   lab->ui().Btn_exp1->click();
   const QImage shown = lab->window->grab().toImage();
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(lab->ui().Image5);
@@ -302,7 +313,7 @@ void EverySize::framesAreEvenAllRound() {
   QFETCH(double, screenRatio);
   QFETCH(int, line);
   const std::unique_ptr<Lab> lab = labOnRow();
-  lab->showAndActivate();
+  if (QTest::currentTestFailed()) return;
   Ui::TmainForm& ui = lab->ui();
   const QColor gray(128, 128, 128), black(0, 0, 0), light(227, 227, 227), white(255, 255, 255);
   struct Frame {
@@ -380,7 +391,7 @@ QRect inkOf(const TLabel& label, double screenRatio) {
 void EverySize::everyTextFitsItsControl() {
   QFETCH(double, screenRatio);
   const std::unique_ptr<Lab> lab = labOnRow();
-  lab->showAndActivate();
+  if (QTest::currentTestFailed()) return;
   // The labels of more than one line, as the described layout breaks them.
   const QHash<QString, QStringList> wrapped = {
       {"Label6",
@@ -400,17 +411,14 @@ void EverySize::everyTextFitsItsControl() {
   for (TLabel* label : lab->window->findChildren<TLabel*>()) {
     QStringList lines;
     for (const QString& line : label->shownLines()) lines << line.trimmed();
-    const QStringList described =
-        wrapped.value(label->objectName(), {label->text().trimmed()});
-    QVERIFY2(lines == described, qPrintable(label->objectName() + QStringLiteral(" shows \"") +
-                                            lines.join(QStringLiteral("|")) +
-                                            QStringLiteral("\", not \"") +
-                                            described.join(QStringLiteral("|")) +
-                                            QStringLiteral("\"")));
+    const QStringList described = wrapped.value(label->objectName(), {label->text().trimmed()});
+    QVERIFY2(lines == described,
+             qPrintable(label->objectName() + QStringLiteral(" shows \"") +
+                        lines.join(QStringLiteral("|")) + QStringLiteral("\", not \"") +
+                        described.join(QStringLiteral("|")) + QStringLiteral("\"")));
     const QRect ink = inkOf(*label, screenRatio);
-    const QRect room(QPoint(),
-                     QSize(int(std::ceil(label->width() * screenRatio)),
-                           int(std::ceil(label->height() * screenRatio))));
+    const QRect room(QPoint(), QSize(int(std::ceil(label->width() * screenRatio)),
+                                     int(std::ceil(label->height() * screenRatio))));
     QVERIFY2(room.contains(ink), qPrintable(QStringLiteral("%1 inks %2,%3 %4x%5 in %6x%7")
                                                 .arg(label->objectName())
                                                 .arg(ink.x())
@@ -443,15 +451,15 @@ void EverySize::everyTextFitsItsControl() {
 void EverySize::subscriptsKeepTheirGaps() {
   QFETCH(double, screenRatio);
   const std::unique_ptr<Lab> lab = labOnRow();
-  lab->showAndActivate();
+  if (QTest::currentTestFailed()) return;
   Ui::TmainForm& ui = lab->ui();
   ui.Btn_teor->click();
   const QImage shown = lab->window->grab().toImage();
   for (TLabel* subscript : {ui.Label7, ui.Label10, ui.Label11, ui.Label12}) {
-    const QRect glyph = inkOf(*subscript, screenRatio)
-                            .translated(QPointF(subscript->mapTo(lab->window.get(), QPoint()) *
-                                                screenRatio)
-                                            .toPoint());
+    const QRect glyph =
+        inkOf(*subscript, screenRatio)
+            .translated(
+                QPointF(subscript->mapTo(lab->window.get(), QPoint()) * screenRatio).toPoint());
     QVERIFY(!glyph.isEmpty());
     for (const int x : {glyph.left() - 1, glyph.right() + 1})
       for (int y = glyph.top(); y <= glyph.bottom(); ++y)

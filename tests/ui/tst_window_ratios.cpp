@@ -11,7 +11,10 @@ Q_DECLARE_METATYPE(ScreenSize)
 namespace {
 
 bool dark(QRgb pixel) { return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40; }
-bool isLiquid(QRgb pixel) { return qRed(pixel) > 120 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+// The liquid in all its shades, its highlight too.
+bool isLiquid(QRgb pixel) {
+  return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 100 && qRed(pixel) - qBlue(pixel) > 100;
+}
 
 }  // namespace
 
