@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
+#include <optional>
+
 class QWidget;
 
 // Asks an X11 window manager for a fixed dialog frame with a close box only: the window may be
@@ -8,3 +11,11 @@ class QWidget;
 // icon. Qt's own hints always offer resizing, so the window's are replaced. Call it once the
 // window has its native window and before it is first shown; elsewhere it does nothing.
 void askForCloseBoxOnly(QWidget& window);
+
+// Whether a window manager runs: off X11, the session's compositor is one.
+bool windowManagerRuns();
+
+// The frame an X11 window manager will put round the window that askForCloseBoxOnly() asks for,
+// in device pixels, asked before the window is made: none where no window manager runs, nothing
+// known where one does not answer within a moment, or off X11.
+std::optional<QMargins> frameToCome();

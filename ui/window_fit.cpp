@@ -28,12 +28,14 @@ WindowFit fitWindow(QSize desktop, QRect available, double ratio, QSize client, 
     return fit;
   }
   fit.scale = WindowScale(ratio, std::floor(fitting * kRatioStep) / kRatioStep);
-  auto centred = [&](int start, int length, int clientLength, int borderLength) {
-    const double slack = std::max(0.0, length - clientLength * fit.scale.ratio() - borderLength);
+  // The inside as it is shown, in whole window pixels.
+  const QSize shown = fit.scale.windowToDevice(fit.scale.toWindow(client));
+  auto centred = [&](int start, int length, int shownLength, int borderLength) {
+    const double slack = std::max(0, length - shownLength - borderLength);
     return std::max(0, int(std::floor((start + slack / 2) / ratio)));
   };
   fit.position =
-      QPoint(centred(available.x(), available.width(), client.width(), border.width()),
-             centred(available.y(), available.height(), client.height(), border.height()));
+      QPoint(centred(available.x(), available.width(), shown.width(), border.width()),
+             centred(available.y(), available.height(), shown.height(), border.height()));
   return fit;
 }

@@ -36,13 +36,13 @@ class WindowFitTest : public QObject {
     QTest::newRow("1600x900, panel of 30")
         << QSize(1600, 900) << QRect(0, 0, 1600, 870) << 1.0 << 1.0 << described << QPoint(200, 25);
     QTest::newRow("1366x768") << QSize(1366, 768) << whole << 1.0 << 0.899 << described
-                              << QPoint(142, 0);
+                              << QPoint(143, 0);
     QTest::newRow("1024x768") << QSize(1024, 768) << whole << 1.0 << 0.851 << described
                               << QPoint(0, 19);
     QTest::newRow("Weston's 1024x640")
         << QSize(1024, 640) << whole << 1.0 << 0.741 << described << QPoint(65, 0);
     QTest::newRow("1600x900 at 2")
-        << QSize(1600, 900) << whole << 2.0 << 1.014 << described << QPoint(91, 0);
+        << QSize(1600, 900) << whole << 2.0 << 1.014 << described << QPoint(92, 0);
     QTest::newRow("1920x1080 at 1.5")
         << QSize(1920, 1080) << whole << 1.5 << 1.259 << described << QPoint(135, 0);
     QTest::newRow("1366x768, panel of 32 below") << QSize(1366, 768) << QRect(0, 0, 1366, 736)
@@ -53,7 +53,7 @@ class WindowFitTest : public QObject {
     QTest::newRow("1366x768, no frame")
         << QSize(1366, 768) << whole << 1.0 << 0.945 << QMargins(0, 0, 0, 0) << QPoint(123, 0);
     QTest::newRow("1366x768 under openbox")
-        << QSize(1366, 768) << whole << 1.0 << 0.919 << QMargins(1, 20, 1, 1) << QPoint(137, 0);
+        << QSize(1366, 768) << whole << 1.0 << 0.919 << QMargins(1, 20, 1, 1) << QPoint(138, 0);
     QTest::newRow("1024x768 under xfwm4")
         << QSize(1024, 768) << whole << 1.0 << 0.856 << QMargins(5, 29, 5, 5) << QPoint(0, 19);
     // A frame that fits leaves the described place as it is.
@@ -125,7 +125,7 @@ class WindowFitTest : public QObject {
     QCOMPARE(f.window->scale().ratio(), 0.899);  // the described frame, 16 x 38
     f.window->useFrame(QMargins(1, 20, 1, 1));
     QCOMPARE(f.window->scale().ratio(), 0.919);
-    QCOMPARE(f.window->plannedPosition(), QPoint(137, 0));
+    QCOMPARE(f.window->plannedPosition(), QPoint(138, 0));
     QCOMPARE(f.window->size(), QSize(1088, 746));
     QCOMPARE(f.ui().Btn_close->geometry(), QRect(930, 704, 147, 26));
     f.window->useFrame(QMargins());

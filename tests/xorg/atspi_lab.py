@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Usage: atspi_lab.py HUMIDITY_LAB
+"""Usage: atspi_lab.py [--no-window-manager] HUMIDITY_LAB
 
 Runs the program on the X server of $DISPLAY with its accessibility tree on the session bus's
 AT-SPI registry, reads what a screen reader reads, and does two whole experiments with the
 keyboard alone (xdotool), the first in the Latin and the second in the Russian layout: the
 readings come from the psychrometer's description and the humidity from the table's cell, as a
-pupil who cannot see the screen would take them."""
+pupil who cannot see the screen would take them. Every cell of the table lies within the table
+on the screen. Under a window manager the window is given the keyboard; with
+--no-window-manager nothing activates it, and the keys go to it because the pointer is over it."""
 
 import os
 import re
@@ -143,6 +145,23 @@ def read_tree(lab):
     print("PASS: the tree names the fields, describes the psychrometer and reads the table")
 
 
+def extents(node):
+    box = fresh(node).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def cells_on_the_table(lab):
+    table_node = lab.one("table")
+    tx, ty, tw, th = extents(table_node)
+    table = table_node.queryTable()
+    for row in range(table.nRows):
+        for column in range(table.nColumns):
+            x, y, w, h = extents(table.getAccessibleAt(row, column))
+            check(w > 0 and h > 0 and tx <= x and x + w <= tx + tw and ty <= y and y + h <= ty + th,
+                  f"cell {row}, {column} is at {x},{y} {w}x{h}, off the table at {tx},{ty} {tw}x{th}")
+    print(f"PASS: the table's 99 cells lie within it, at {tx},{ty} {tw}x{th}")
+
+
 def tab_to(lab, name):
     for _ in range(12):
         if name in lab.focused():
@@ -213,7 +232,11 @@ def experiment(lab, layout):
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    no_window_manager = arguments[:1] == ["--no-window-manager"]
+    if no_window_manager:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
         print(__doc__, file=sys.stderr)
         return 2
     # The registry must be up before the program looks for it.
@@ -224,14 +247,23 @@ def main():
                                            "object:state-changed:focused",
                                            "object:text-caret-moved")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    program = subprocess.Popen([sys.argv[1]], env=environment)
+    program = subprocess.Popen(arguments, env=environment)
     try:
         application = wait_for("the program on the AT-SPI bus", lambda: next(
             (a for a in desktop if a is not None and a.get_process_id() == program.pid), None))
         window = wait_for("the window", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
             capture_output=True, text=True).stdout.split())[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        if no_window_manager:
+            # Nothing makes the window active; the keys go where the pointer is.
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                      capture_output=True, text=True, check=True).stdout
+            shape = dict(line.split("=") for line in geometry.split())
+            subprocess.run(["xdotool", "mousemove",
+                            str(int(shape["X"]) + int(shape["WIDTH"]) // 2),
+                            str(int(shape["Y"]) + int(shape["HEIGHT"]) // 2)], check=True)
+        else:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         lab = Lab(application)
         wait_for("the focus on «заставка»", lambda: "заставка" in lab.focused())
         read_tree(lab)
@@ -256,6 +288,7 @@ def main():
         check(all(has(lab.find("text", name), pyatspi.STATE_SHOWING) for name in FIELDS),
               "the fields do not show on the task page")
         check(lab.focused() == ["задание"], f"the focus is on {lab.focused()}")
+        cells_on_the_table(lab)
 
         experiment(lab, "us")
         experiment(lab, "ru")

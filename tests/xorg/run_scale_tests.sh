@@ -5,8 +5,10 @@
 # own: a 3840 x 2160 screen at ratio 2 (from QT_SCALE_FACTOR and from Xft.dpi) is switched to
 # 3200 x 1800; on screens with nothing as large as the window it is shrunk to fit. In every case
 # the window lies wholly on the screen, its buttons work where they are drawn and the starting
-# mode comes back. Without a window manager the window has no frame, so xdotool's window
-# coordinates are the client area's.
+# mode comes back. A window shrunk to fit stands in the middle of the screen with the frame it
+# really gets (none without a window manager). Under a window manager that minimises it all the
+# same, it comes straight back. Without a window manager the window has no frame, so xdotool's
+# window coordinates are the client area's.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 . "$(dirname "$0")/window_positions.sh"
@@ -26,10 +28,10 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-# Client-area points in the window's described pixels: a point of the psychrometer's teal card,
-# which only the task page shows, and the buttons from window_positions.sh.
-card_point=(19 308)
-card_colour="26,124,122"
+# Client-area points in the window's described pixels: a point well inside the psychrometer's
+# grey panel, which only the task page shows, and the buttons from window_positions.sh.
+card_point=(130 670)
+card_colour="214,218,218"
 
 stop_app() {
   [ -n "$app_pid" ] || return 0
@@ -73,6 +75,11 @@ shows_card() { [ "$(colour_at "${card_point[@]}")" = "$card_colour" ]; }
 hides_card() { ! shows_card; }
 
 has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = "; }
+# Mapped again, and not left iconic by the window manager.
+is_viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" &&
+    ! xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Iconic"
+}
 
 # try_case LAYOUT START RUNNING [VAR=VALUE...]: sets problem on a fault. $WM, if set, names a
 # window manager to run first; $XFT_DPI an Xft.dpi resource to set.
@@ -100,10 +107,25 @@ try_case() {
   echo "     window: ${win_w}x${win_h} at ${win_x},${win_y}, frame" \
     "$frame_left $frame_right $frame_top $frame_bottom, on $(screen_size)"
   IFS=x read -r screen_w screen_h <<<"$(screen_size)"
-  [ $((win_x - frame_left)) -ge 0 ] && [ $((win_y - frame_top)) -ge 0 ] &&
-    [ $((win_x + win_w + frame_right)) -le "$screen_w" ] &&
-    [ $((win_y + win_h + frame_bottom)) -le "$screen_h" ] ||
-    { problem="the window and its frame are not wholly on the screen"; return; }
+  local free_left=$((win_x - frame_left)) free_top=$((win_y - frame_top))
+  local free_right=$((screen_w - win_x - win_w - frame_right))
+  local free_bottom=$((screen_h - win_y - win_h - frame_bottom))
+  [ "$free_left" -ge 0 ] && [ "$free_top" -ge 0 ] && [ "$free_right" -ge 0 ] &&
+    [ "$free_bottom" -ge 0 ] || { problem="the window and its frame are not wholly on the screen"; return; }
+  if [ "$((win_w * 1000 / 1184))" -lt 999 ]; then
+    echo "     shrunk: free $free_left left, $free_right right, $free_top above, $free_bottom below"
+    [ $((free_left - free_right)) -le 1 ] && [ $((free_right - free_left)) -le 1 ] &&
+      [ $((free_top - free_bottom)) -le 1 ] && [ $((free_bottom - free_top)) -le 1 ] ||
+      { problem="the shrunk window is not in the middle of the screen"; return; }
+  fi
+  if [ -n "${WM:-}" ]; then
+    # (The window comes back at once, too soon to see it go.)
+    xdotool windowminimize "$window"
+    sleep 1
+    dummy_xorg_wait_until 10 is_viewable "$window" ||
+      { problem="minimised by $WM, the window did not come back"; return; }
+    sleep 0.5
+  fi
 
   click_at $(window_position Btn_exp1)
   dummy_xorg_wait_until 10 shows_card ||
@@ -147,7 +169,9 @@ check_case "largest mode 1366x768" Small1366 1366x768 1366x768
 check_case "only 1024x768" Small1024 1024x768 1024x768
 # Window managers frame the window at the screen's own ratio; the frame must fit too.
 WM=openbox check_case "1366x768 under openbox" Small1366 1366x768 1366x768
+WM=openbox check_case "1024x768 under openbox" Small1024 1024x768 1024x768
 WM=xfwm4 check_case "1024x768 under xfwm4" Small1024 1024x768 1024x768
+WM=xfwm4 check_case "1366x768 under xfwm4" Small1366 1366x768 1366x768
 WM=openbox check_case "ratio 2 under openbox" HiDPI 3840x2160 3200x1800 QT_SCALE_FACTOR=2
 
 echo "$passed passed, $failed failed"
