@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: run_weston_test.sh HUMIDITY_LAB DESKTOP_ENTRY_NAME
 # The program as a native Wayland client of a headless Weston (1024 x 640, smaller than the
-# window): it starts, names itself after its desktop entry, shows its window whole, and ends
-# cleanly on SIGTERM. Needs the packages weston and qt6-wayland.
+# window): it starts, names itself after its desktop entry, shows its window whole with the title
+# bar Qt draws for it, leaves room for a panel (a Wayland client cannot tell what the desktop's
+# panels take; GNOME's top bar is 32 pixels), and ends cleanly on SIGTERM. Needs the packages
+# weston and qt6-wayland.
 set -u
 app=${1:-}
 entry=${2:-}
@@ -78,12 +80,19 @@ whole() {
   echo "     output ${ow:-?} x ${oh:-?}, window ${ww:-?} x ${wh:-?}"
   [ -n "${ww:-}" ] && [ -n "${ow:-}" ] && [ "$ww" -le "$ow" ] && [ "$wh" -le "$oh" ]
 }
+room_for_a_panel() {
+  local ow oh ww wh
+  read -r ow oh <<<"$(output_size)"
+  read -r ww wh <<<"$(window_size)"
+  [ -n "${wh:-}" ] && [ -n "${oh:-}" ] && [ $((oh - wh)) -ge 32 ]
+}
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 check "starts and names itself $app_id" wait_until 20 named
 check "shows its window" wait_until 20 shown
 sleep 0.5
 check "the window is whole on the output" whole
+check "the window leaves room for a panel" room_for_a_panel
 kill -TERM "$app_pid"
 if wait_until 20 ended; then
   wait "$app_pid"
@@ -97,5 +106,5 @@ fi
 if [ "$failed" -ne 0 ]; then
   grep -v '^\[' "$log" | sed 's/^/    program: /' | head -n 40
 fi
-echo "$((4 - failed)) passed, $failed failed"
+echo "$((5 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
