@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   description::applyApplicationLooks(application);
   installQtRussian(application);
 
-  SingleInstance instance;
+  SingleInstance instance(guardian);
   if (!instance.isFirst()) return instance.exitStatus();
   // Caught before the window switches the screen mode.
   ShutdownSignals closeOnSignals;

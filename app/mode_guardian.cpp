@@ -2,24 +2,52 @@
 #include "mode_guardian.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "x11_token.h"
 #include "xrandr_screen_mode.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The program to the helper.
 constexpr char kHold = 'H';
 constexpr char kRelease = 'R';
+constexpr char kShown = 'A';
+// The helper to the program: first its verdict, then requests to show the window.
+constexpr char kOwner = 'O';
+constexpr char kShownElsewhere = 'V';
+constexpr char kSilent = 'Q';
+constexpr char kNoToken = 'N';
+constexpr char kShow = 'S';
+
+// How long a start waits for the copy that holds the token: a measurement pauses that copy's
+// event loop for half a second at a time.
+constexpr int kPatienceMs = 5000;
+// The program waits a little longer than that for the helper's verdict.
+constexpr int kVerdictPatienceMs = 10000;
+// Starts waiting to be told the window is shown; the oldest gives way to a newer one.
+constexpr std::size_t kMaxAskers = 16;
+// RandR counts a CRTC's outputs in 16 bits.
+constexpr std::uint32_t kMaxOutputs = 65535;
 
 bool readAll(int fd, void* into, std::size_t size) {
   auto* bytes = static_cast<char*>(into);
@@ -31,6 +59,49 @@ bool readAll(int fd, void* into, std::size_t size) {
     size -= std::size_t(got);
   }
   return true;
+}
+
+bool tell(int socket, char byte) {
+  ssize_t sent;
+  do sent = ::send(socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (sent < 0 && errno == EINTR);
+  return sent == 1;
+}
+
+// The fixed fields of a configuration, in the order they travel; one list for both ends.
+template <typename Saved, typename Visit>
+bool eachField(Saved& saved, Visit visit) {
+  return visit(saved.crtc) && visit(saved.mode) && visit(saved.x) && visit(saved.y) &&
+         visit(saved.rotation) && visit(saved.screenWidth) && visit(saved.screenHeight) &&
+         visit(saved.screenWidthMm) && visit(saved.screenHeightMm) && visit(saved.footprint);
+}
+
+std::string encode(const SavedScreenConfiguration& saved) {
+  std::string bytes(1, kHold);
+  auto put = [&bytes](const auto& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return true;
+  };
+  eachField(saved, put);
+  put(std::uint32_t(saved.outputs.size()));
+  for (const unsigned long output : saved.outputs) put(output);
+  return bytes;
+}
+
+bool decode(int socket, SavedScreenConfiguration& saved) {
+  auto take = [socket](auto& value) { return readAll(socket, &value, sizeof value); };
+  std::uint32_t count = 0;
+  if (!eachField(saved, take) || !take(count) || count > kMaxOutputs) return false;
+  saved.outputs.resize(count);
+  return readAll(socket, saved.outputs.data(), count * sizeof(unsigned long));
+}
+
+std::uint64_t randomKey() {
+  std::uint64_t key = 0;
+  if (::getrandom(&key, sizeof key, GRND_NONBLOCK) != ssize_t(sizeof key))
+    key = (std::uint64_t(::getpid()) << 32) ^ std::uint64_t(std::time(nullptr)) ^
+          std::uint64_t(Clock::now().time_since_epoch().count());
+  return key;
 }
 
 // Everything the helper inherited that could keep something busy or bring it a signal meant for
@@ -56,30 +127,90 @@ int detach(int socket) {
   }
   if (kept != 3) ::dup2(kept, 3);
   ::close_range(4, ~0U, 0);
-  [[maybe_unused]] const int ignored = ::chdir("/");
   return 3;
 }
 
-[[noreturn]] void guard(int inherited) {
-  const int socket = detach(inherited);
-  SavedScreenConfiguration saved;
-  bool holding = false;
-  for (char kind = 0; readAll(socket, &kind, 1);) {
+// Holds the token until the program goes: passes other starts' requests to show the window on to
+// the program and tells them once it has. Returns the configuration to put back, if any.
+std::optional<SavedScreenConfiguration> serve(Display* display, const x11token::Names& names,
+                                              x11token::Window mine, int socket) {
+  std::optional<SavedScreenConfiguration> saved;
+  struct Asker {
+    x11token::Window window;
+    Clock::time_point until;
+  };
+  std::vector<Asker> askers;
+  bool asked = false;
+  for (;;) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      const auto from = x11token::showRequest(event, names, mine);
+      if (!from) continue;
+      std::erase_if(askers, [&](const Asker& asker) { return asker.window == *from; });
+      if (askers.size() == kMaxAskers) askers.erase(askers.begin());
+      askers.push_back({*from, Clock::now() + std::chrono::milliseconds(kPatienceMs)});
+      if (!asked) asked = tell(socket, kShow);
+    }
+    const auto now = Clock::now();
+    std::erase_if(askers, [now](const Asker& asker) { return asker.until <= now; });
+    if (askers.empty()) asked = false;
+    int timeoutMs = -1;
+    if (!askers.empty())
+      timeoutMs =
+          int(std::chrono::ceil<std::chrono::milliseconds>(askers.front().until - now).count());
+    pollfd watched[2] = {{socket, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+    if (::poll(watched, 2, timeoutMs) <= 0 || !watched[0].revents) continue;
+    char kind = 0;
+    if (!readAll(socket, &kind, 1)) return saved;
     if (kind == kRelease) ::_exit(0);
-    if (kind != kHold || !readAll(socket, &saved, sizeof saved)) break;
-    holding = true;
+    if (kind == kShown) {
+      for (const Asker& asker : askers) x11token::answerShown(display, names, mine, asker.window);
+      askers.clear();
+      asked = false;
+    } else if (SavedScreenConfiguration held; kind == kHold && decode(socket, held)) {
+      saved = std::move(held);
+    } else {
+      return saved;
+    }
   }
-  // The program is gone without releasing us. Should the server go too, Xlib's default would
-  // exit() through handlers that are not ours.
+}
+
+[[noreturn]] void guard(int inherited, std::uint64_t key, bool onX) {
+  const int socket = detach(inherited);
+  // Should the server go, Xlib's default would exit() through handlers that are not ours; and
+  // a window that another start names and then destroys is no reason to end.
   XSetIOErrorHandler([](Display*) -> int { ::_exit(0); });
-  if (holding) restoreScreenConfiguration(saved);
-  // No exit handlers: they belong to the program this process was copied from.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Display* display = onX ? XOpenDisplay(nullptr) : nullptr;
+  // Only now: $XAUTHORITY may name a file relative to where the program started.
+  [[maybe_unused]] const int ignored = ::chdir("/");
+  if (!display) {
+    tell(socket, kNoToken);
+    ::_exit(0);
+  }
+  const x11token::Names names = x11token::namesFor(display);
+  const x11token::Window mine = x11token::makeWindow(display);
+  const x11token::Claim claim = x11token::claim(display, names, mine, key, kPatienceMs);
+  constexpr char kVerdicts[] = {kOwner, kShownElsewhere, kSilent, kNoToken};
+  tell(socket, kVerdicts[int(claim)]);
+  if (claim != x11token::Claim::Taken) ::_exit(0);
+  if (const auto saved = serve(display, names, mine, socket))
+    restoreScreenConfiguration(display, *saved);
+  // No exit handlers: they belong to the program this process was copied from. The token goes
+  // with the connection, after the restore it made.
   ::_exit(0);
 }
 
 }  // namespace
 
 ModeGuardian ModeGuardian::start() {
+  const char* display = std::getenv("DISPLAY");
+  // Where the program will switch an X screen; elsewhere the helper finds no token.
+  const bool onX =
+      display && *display &&
+      sessionUsesXRandr("xcb", std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+  const std::uint64_t key = randomKey();
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return {};
   // Forked twice so that the helper is nobody's child here: the program never waits for it, and
@@ -88,7 +219,7 @@ ModeGuardian ModeGuardian::start() {
   if (middle == 0) {
     ::close(sockets[0]);
     ::setsid();
-    if (::fork() == 0) guard(sockets[1]);
+    if (::fork() == 0) guard(sockets[1], key, onX);
     ::_exit(0);
   }
   ::close(sockets[1]);
@@ -100,27 +231,63 @@ ModeGuardian ModeGuardian::start() {
   }
   // A full socket or a helper gone must never stop the program.
   ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
-  return ModeGuardian(sockets[0]);
+  return ModeGuardian(sockets[0], key);
 }
 
 ModeGuardian::~ModeGuardian() { close(); }
 
 ModeGuardian::ModeGuardian(ModeGuardian&& other) noexcept
-    : socket_(std::exchange(other.socket_, -1)) {}
+    : socket_(std::exchange(other.socket_, -1)),
+      key_(other.key_),
+      decided_(other.decided_),
+      verdict_(other.verdict_) {}
 
 ModeGuardian& ModeGuardian::operator=(ModeGuardian&& other) noexcept {
   if (this != &other) {
     close();
     socket_ = std::exchange(other.socket_, -1);
+    key_ = other.key_;
+    decided_ = other.decided_;
+    verdict_ = other.verdict_;
   }
   return *this;
 }
 
+ModeGuardian::Verdict ModeGuardian::verdict() {
+  if (decided_) return verdict_;
+  decided_ = true;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kVerdictPatienceMs);
+  char byte = 0;
+  while (socket_ != -1) {
+    const ssize_t got = ::read(socket_, &byte, 1);
+    if (got == 1 || got == 0 || (errno != EAGAIN && errno != EINTR)) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd socket{socket_, POLLIN, 0};
+    ::poll(&socket, 1, int(left.count()));
+  }
+  verdict_ = byte == kOwner            ? Verdict::Owner
+             : byte == kShownElsewhere ? Verdict::Shown
+             : byte == kSilent         ? Verdict::Silent
+                                       : Verdict::NoToken;
+  return verdict_;
+}
+
+ModeGuardian::Request ModeGuardian::takeRequest() {
+  verdict();
+  if (socket_ == -1) return Request::HelperGone;
+  char bytes[64];
+  const ssize_t got = ::recv(socket_, bytes, sizeof bytes, MSG_DONTWAIT);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return Request::Nothing;
+  if (got <= 0) return Request::HelperGone;
+  return std::find(bytes, bytes + got, kShow) != bytes + got ? Request::Show : Request::Nothing;
+}
+
+void ModeGuardian::acknowledgeShown() { send(&kShown, 1); }
+
 void ModeGuardian::hold(const SavedScreenConfiguration& saved) {
-  char message[1 + sizeof saved];
-  message[0] = kHold;
-  std::memcpy(message + 1, &saved, sizeof saved);
-  send(message, sizeof message);
+  const std::string message = encode(saved);
+  send(message.data(), message.size());
 }
 
 void ModeGuardian::release() {

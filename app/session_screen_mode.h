@@ -7,6 +7,6 @@
 
 class ModeGuardian;
 
-// Chooses the real switcher for this session: XRandR on an X11 display, guarded by the guardian;
-// nothing elsewhere, and then the guardian is let go.
+// Chooses the real switcher for this session: XRandR on an X11 display whose token the guardian
+// holds, guarded by it; nothing elsewhere. The guardian is let go where there is no X screen.
 std::unique_ptr<ScreenMode> makeScreenModeForSession(ModeGuardian& guardian);

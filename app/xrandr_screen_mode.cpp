@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xrandr_screen_mode.h"
 
+// Before Xlib, whose macros clash with Qt's names.
+#include <QCoreApplication>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -9,7 +12,10 @@
 #include <cstring>
 #include <memory>
 
+#include <cstdio>
+
 #include "mode_guardian.h"
+#include "x11_token.h"
 
 namespace {
 
@@ -178,9 +184,10 @@ bool inForce(Display* display, bool hasRandr13, const SavedScreenConfiguration& 
   if (!resources) return false;
   CrtcInfo crtc{XRRGetCrtcInfo(display, resources.get(), saved.crtc)};
   if (!crtc || crtc->mode != saved.mode || crtc->x != saved.x || crtc->y != saved.y ||
-      crtc->rotation != saved.rotation || crtc->noutput != saved.outputCount)
+      crtc->rotation != saved.rotation ||
+      !std::equal(crtc->outputs, crtc->outputs + crtc->noutput, saved.outputs.begin(),
+                  saved.outputs.end()))
     return false;
-  if (!std::equal(crtc->outputs, crtc->outputs + crtc->noutput, saved.outputs)) return false;
   return rootSize(display, root) == savedScreenSize(saved);
 }
 
@@ -205,11 +212,10 @@ bool applyConfiguration(Display* display, bool hasRandr13, const SavedScreenConf
   // As when switching: the CRTC must lie inside the screen at every step.
   const ScreenSize meanwhile = largerOfEach(*before, after);
   if (meanwhile != *before) setScreenSize(meanwhile);
-  RROutput outputs[std::size(SavedScreenConfiguration{}.outputs)];
-  std::copy(saved.outputs, saved.outputs + saved.outputCount, outputs);
+  std::vector<RROutput> outputs(saved.outputs.begin(), saved.outputs.end());
   if (XRRSetCrtcConfig(display, resources.get(), saved.crtc, CurrentTime, saved.x, saved.y,
-                       saved.mode, saved.rotation, outputs,
-                       saved.outputCount) != RRSetConfigSuccess) {
+                       saved.mode, saved.rotation, outputs.data(),
+                       int(outputs.size())) != RRSetConfigSuccess) {
     if (meanwhile != *before) setScreenSize(*before);
     return false;
   }
@@ -221,19 +227,12 @@ bool applyConfiguration(Display* display, bool hasRandr13, const SavedScreenConf
 
 }  // namespace
 
-bool restoreScreenConfiguration(const SavedScreenConfiguration& saved) {
-  Display* display = XOpenDisplay(saved.displayName[0] ? saved.displayName : nullptr);
-  if (!display) return false;
+bool restoreScreenConfiguration(Display* display, const SavedScreenConfiguration& saved) {
   bool hasRandr13 = false;
-  bool restored = false;
-  if (hasRandr12(display, &hasRandr13)) {
-    IgnoredXErrors ignored(display);
-    ServerGrab grab(display);
-    restored =
-        inForce(display, hasRandr13, saved) || applyConfiguration(display, hasRandr13, saved);
-  }
-  XCloseDisplay(display);
-  return restored;
+  if (!hasRandr12(display, &hasRandr13)) return false;
+  IgnoredXErrors ignored(display);
+  ServerGrab grab(display);
+  return inForce(display, hasRandr13, saved) || applyConfiguration(display, hasRandr13, saved);
 }
 
 std::optional<unsigned long> chooseMode(const std::vector<ModeChoice>& sameSize,
@@ -295,24 +294,46 @@ std::optional<ScreenSize> XRandrScreenMode::currentSize() {
 
 std::optional<ScreenSize> XRandrScreenMode::SetResolution(std::uint16_t width,
                                                           std::uint16_t height) {
-  if (!display_) return std::nullopt;
+  if (!display_ || finished_) return currentSize();
   const ScreenSize wanted{width, height};
   bool restored = false;
   {
     IgnoredXErrors ignored(display_);
     ServerGrab grab(display_);
     if (!saved_) {
-      saved_ = saveConfiguration();
+      // In the same grab as the switch, so that no other start can come in between.
+      if (mayStartSwitching()) saved_ = saveConfiguration();
       // Told before the switch, so that from now on any ending of the process puts it back.
       if (saved_ && guardian_) guardian_->hold(*saved_);
+      finished_ = !saved_;
     } else if (wanted == saved_->footprint) {
       restored = applyConfiguration(display_, hasRandr13_, *saved_);
     }
-    if (!restored) switchTo(wanted);
+    if (saved_ && !restored) switchTo(wanted);
   }
   // Only once the grab is over and the server has done it all.
-  if (restored && guardian_) guardian_->release();
+  if (restored && guardian_) giveUpToken();
   return currentSize();
+}
+
+bool XRandrScreenMode::mayStartSwitching() {
+  if (!guardian_) return true;
+  if (!guardian_->holdsToken()) return false;
+  tokenWindow_ = x11token::makeWindow(display_);
+  if (x11token::takeForSwitching(display_, x11token::namesFor(display_), guardian_->key(),
+                                 tokenWindow_))
+    return true;
+  std::fprintf(stderr, "%s: another copy may be switching this X screen; it keeps its mode\n",
+               qPrintable(QCoreApplication::applicationName()));
+  return false;
+}
+
+void XRandrScreenMode::giveUpToken() {
+  guardian_->release();
+  XDestroyWindow(display_, tokenWindow_);
+  XFlush(display_);
+  tokenWindow_ = 0;
+  finished_ = true;
 }
 
 std::optional<SavedScreenConfiguration> XRandrScreenMode::saveConfiguration() {
@@ -322,17 +343,12 @@ std::optional<SavedScreenConfiguration> XRandrScreenMode::saveConfiguration() {
   if (!target || !screen) return std::nullopt;
   const XRRCrtcInfo& crtc = *target->crtc;
   SavedScreenConfiguration saved;
-  if (crtc.noutput > int(std::size(saved.outputs))) return std::nullopt;
-  const char* name = DisplayString(display_);
-  if (std::strlen(name) >= sizeof saved.displayName) return std::nullopt;
-  std::strcpy(saved.displayName, name);
   saved.crtc = target->output->crtc;
   saved.mode = crtc.mode;
   saved.x = crtc.x;
   saved.y = crtc.y;
   saved.rotation = crtc.rotation;
-  saved.outputCount = crtc.noutput;
-  std::copy(crtc.outputs, crtc.outputs + crtc.noutput, saved.outputs);
+  saved.outputs.assign(crtc.outputs, crtc.outputs + crtc.noutput);
   saved.screenWidth = screen->width;
   saved.screenHeight = screen->height;
   saved.screenWidthMm =
