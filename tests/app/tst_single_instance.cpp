@@ -1,230 +1,122 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One running program per user and display: a later start shows the running window and ends,
-// a killed program keeps nobody out, and a running program that never answers is not taken for
-// an absent one.
-#include <QTemporaryDir>
+// One running program per session where no X screen is switched: its name on the session bus.
+// A later start shows the running window and ends; it waits for a running one that is closing
+// and then runs itself, gives up on one that never answers, and never runs beside it. Run on a
+// private bus (dbus-run-session). The X11 token is tried on a real server (tests/xorg).
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QThread>
 #include <QWidget>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "single_instance.h"
 
 namespace {
 
-// A later start, as another process would make it; it waits for the running one's answer.
+const QString kName = QStringLiteral("org.humiditylab.HumidityLab");
+
+// A later start, as another process would make it: a connection of its own, on a thread of its
+// own, so that the running program's event loop can answer meanwhile.
 struct LaterStart {
-  explicit LaterStart(const QString& path)
-      : thread([this, path] {
-          SingleInstance instance(path);
-          first = instance.isFirst();
-          status = instance.exitStatus();
+  LaterStart()
+      : thread([this] {
+          const QString connection = QStringLiteral("later start");
+          {
+            const SingleInstance instance(
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection));
+            first = instance.isFirst();
+            status = instance.exitStatus();
+          }
+          QDBusConnection::disconnectFromBus(connection);
           done = true;
-        }) {}
+        }) {
+    waited.start();
+  }
   ~LaterStart() { thread.join(); }
+  QElapsedTimer waited;
   std::atomic<bool> done = false;
-  std::atomic<bool> first = true;
+  std::atomic<bool> first = false;
   std::atomic<int> status = -1;
   std::thread thread;
 };
 
-// A bare connection to the running program's socket; -1 if there is none to be had.
-int connectToSocket(const QString& path) {
-  const QByteArray file = QFile::encodeName(path + QStringLiteral(".socket"));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  qstrncpy(address.sun_path, file.constData(), sizeof address.sun_path);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  // Never wait on a server that is stuck.
-  const timeval patience{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  return fd;
+bool nameHasOwner() {
+  return QDBusConnection::sessionBus().interface()->isServiceRegistered(kName);
 }
-
-// Sends `request`, ends the sending side and collects everything the program says back until it
-// closes, on a thread of its own so that the program's event loop can run meanwhile.
-struct RawCaller {
-  RawCaller(int fd, const QByteArray& request)
-      : thread([this, fd, request] {
-          ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
-          ::shutdown(fd, SHUT_WR);
-          char chunk[64];
-          ssize_t got;
-          while ((got = ::read(fd, chunk, sizeof chunk)) > 0) reply.append(chunk, got);
-          closedByProgram = got == 0 || errno == ECONNRESET;
-          ::close(fd);
-          done = true;
-        }) {}
-  ~RawCaller() { thread.join(); }
-  QByteArray reply;
-  std::atomic<bool> closedByProgram = false;
-  std::atomic<bool> done = false;
-  std::thread thread;
-};
 
 }  // namespace
 
 class TestSingleInstance : public QObject {
   Q_OBJECT
 
-  QTemporaryDir folder_;
-  QString path() const { return folder_.filePath(QStringLiteral("humidity-lab-test")); }
-
  private slots:
-  void laterStartShowsTheRunningWindow_data() {
-    QTest::addColumn<bool>("minimized");
-    QTest::newRow("hidden") << false;
-    QTest::newRow("minimized") << true;
-  }
-  void laterStartShowsTheRunningWindow() {
-    QFETCH(bool, minimized);
-    SingleInstance running(path());
-    QVERIFY(running.isFirst());
-    QWidget window;
-    if (minimized) window.showMinimized();
-    running.setWindow(&window);
-
-    LaterStart later(path());
-    QTRY_VERIFY(later.done);
-    QVERIFY(!later.first);
-    QCOMPARE(later.status, 0);
-    QVERIFY(window.isVisible());
-    QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+  void initTestCase() {
+    if (!QDBusConnection::sessionBus().isConnected()) QSKIP("needs a session bus");
   }
 
-  // Killed, a program leaves its lock file and its socket behind; the kernel has dropped the
-  // lock itself.
-  void killedProgramKeepsNobodyOut() {
-    const QByteArray lock = QFile::encodeName(path() + QStringLiteral(".lock"));
-    const int held = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
-    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-    ::close(held);
-    const QByteArray socketPath = QFile::encodeName(path() + QStringLiteral(".socket"));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    qstrncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path);
-    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    QCOMPARE(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(stale);
-    QVERIFY(QFile::exists(QString::fromLocal8Bit(socketPath)));
-
-    SingleInstance running(path());
-    QVERIFY(running.isFirst());
-    QWidget window;
-    running.setWindow(&window);
-    LaterStart later(path());
-    QTRY_VERIFY(later.done);
-    QVERIFY(!later.first);
-    QCOMPARE(later.status, 0);
-    QVERIFY(window.isVisible());
+  void laterStartMeetsTheRunningProgram_data() {
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("laterRuns");
+    QTest::addColumn<int>("status");  // of a later start that does not run
+    QTest::addColumn<int>("atLeastMs");
+    QTest::newRow("window hidden") << "hidden" << false << 0 << 0;
+    QTest::newRow("window minimized") << "minimized" << false << 0 << 0;
+    // It shows itself once made.
+    QTest::newRow("window not made yet") << "starting" << false << 0 << 0;
+    QTest::newRow("closing, ends a second later") << "closing" << true << 0 << 1000;
+    QTest::newRow("event loop stuck") << "stuck" << false << 1 << 5000;
+    QTest::newRow("ended") << "ended" << true << 0 << 0;
   }
+  void laterStartMeetsTheRunningProgram() {
+    QFETCH(QString, running);
+    QFETCH(bool, laterRuns);
+    QFETCH(int, status);
+    QFETCH(int, atLeastMs);
 
-  void endedProgramLetsTheNextOneRun() {
-    { SingleInstance running(path()); }
-    SingleInstance next(path());
-    QVERIFY(next.isFirst());
-  }
+    auto first = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
+    QVERIFY(first->isFirst());
+    QVERIFY(nameHasOwner());
+    auto window = std::make_unique<QWidget>();
+    if (running == QLatin1String("minimized")) window->showMinimized();
+    if (running != QLatin1String("starting")) first->setWindow(window.get());
+    if (running == QLatin1String("closing")) window.reset();
+    QThread stuck;  // never started: calls for what lives there are never delivered
+    if (running == QLatin1String("stuck")) first->moveToThread(&stuck);
+    if (running == QLatin1String("ended")) first.reset();
 
-  // A program that holds the lock but does not answer is not gone: the later start must not
-  // run beside it, and says it could not reach it.
-  void laterStartGivesUpOnASilentProgram() {
-    const QByteArray lock = QFile::encodeName(path() + QStringLiteral(".lock"));
-    const int held = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
-    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-    QElapsedTimer waited;
-    waited.start();
-    SingleInstance later(path());
-    QVERIFY(!later.isFirst());
-    QCOMPARE(later.exitStatus(), 1);
-    QVERIFY(waited.elapsed() >= 5000);
-    ::close(held);
-  }
-
-  // Only the one request is answered, and only when it is complete; anything else is hung up on
-  // without the window being touched.
-  void answersTheShowRequestAlone_data() {
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("show") << QByteArray("show\n") << QByteArray("shown\n") << true;
-    QTest::newRow("show, then more") << QByteArray("show\nshow\n") << QByteArray("shown\n") << true;
-    QTest::newRow("another word") << QByteArray("hide\n") << QByteArray() << false;
-    QTest::newRow("longer word") << QByteArray("showing\n") << QByteArray() << false;
-    QTest::newRow("cut short") << QByteArray("sho") << QByteArray() << false;
-    QTest::newRow("nothing") << QByteArray() << QByteArray() << false;
-  }
-  void answersTheShowRequestAlone() {
-    QFETCH(QByteArray, request);
-    QFETCH(QByteArray, reply);
-    QFETCH(bool, shown);
-    SingleInstance running(path());
-    QWidget window;
-    running.setWindow(&window);
-    const int fd = connectToSocket(path());
-    QVERIFY(fd != -1);
-    RawCaller caller(fd, request);
-    QTRY_VERIFY(caller.done);
-    QVERIFY(caller.closedByProgram);
-    QCOMPARE(caller.reply, reply);
-    QCOMPARE(window.isVisible(), shown);
-  }
-
-  // A connection that stops half way through its request holds up no later start.
-  void stalledCallerHoldsUpNobody() {
-    SingleInstance running(path());
-    QWidget window;
-    running.setWindow(&window);
-    const int stalled = connectToSocket(path());
-    QVERIFY(stalled != -1);
-    QCOMPARE(::send(stalled, "sho", 3, MSG_NOSIGNAL), 3);
-    QTest::qWait(50);  // the program has taken in what there is
-    LaterStart later(path());
-    QTRY_VERIFY(later.done);
-    QCOMPARE(later.status, 0);
-    QVERIFY(window.isVisible());
-    ::close(stalled);
-  }
-
-  // However open the creating process's mask, the socket is the user's alone, and nothing of its
-  // making is left beside it.
-  void socketIsTheUsersAlone() {
-    const mode_t mask = ::umask(0);
-    {
-      SingleInstance running(path());
-      ::umask(mask);
-      struct stat socket {};
-      QCOMPARE(::lstat(QFile::encodeName(path() + QStringLiteral(".socket")).constData(), &socket),
-               0);
-      QVERIFY(S_ISSOCK(socket.st_mode));
-      QCOMPARE(socket.st_uid, ::getuid());
-      QCOMPARE(socket.st_mode & 07777, mode_t(0700));
-      QCOMPARE(
-          QDir(folder_.path())
-              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-          QStringList({QStringLiteral("humidity-lab-test.lock"),
-                       QStringLiteral("humidity-lab-test.socket")}));
+    LaterStart later;
+    if (running == QLatin1String("closing")) {
+      QTest::qWait(1000);
+      QVERIFY(!later.done);
+      first.reset();
     }
-    // Gone with the program; the lock file stays for the next one.
-    QCOMPARE(QDir(folder_.path())
-                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList({QStringLiteral("humidity-lab-test.lock")}));
+    QTRY_VERIFY_WITH_TIMEOUT(later.done, 10000);
+    const qint64 ms = later.waited.elapsed();
+    QCOMPARE(later.first, laterRuns);
+    if (!laterRuns) QCOMPARE(later.status, status);
+    QVERIFY2(ms >= atLeastMs && ms < atLeastMs + 2000, qPrintable(QString::number(ms)));
+    const bool asked = running == QLatin1String("hidden") || running == QLatin1String("minimized");
+    if (asked) {
+      QVERIFY(window->isVisible());
+      QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+    }
+    // The name goes with its holder.
+    first.reset();
+    QTRY_VERIFY(!nameHasOwner());
   }
 
-  void withoutALockItRunsAlone() {
-    SingleInstance alone(folder_.filePath(QStringLiteral("missing/humidity-lab-test")));
-    QVERIFY(alone.isFirst());
+  void withoutABusItRunsAlone() {
+    const QString name = QStringLiteral("nowhere");
+    {
+      const SingleInstance alone(
+          QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name));
+      QVERIFY(alone.isFirst());
+    }
+    QDBusConnection::disconnectFromBus(name);
   }
 };
 
