@@ -4,8 +4,11 @@
 # The program as a native Wayland client of a headless Weston (1024 x 640, smaller than the
 # window): it starts, names itself after its desktop entry, shows its window whole with the title
 # bar Qt draws for it, leaves room for a panel (a Wayland client cannot tell what the desktop's
-# panels take; GNOME's top bar is 32 pixels), and ends cleanly on SIGTERM. Needs the packages
-# weston and qt6-wayland.
+# panels take; GNOME's top bar is 32 pixels), and ends cleanly on SIGTERM. One window per session:
+# on a private session bus a second start is shown the running window and ends with no window of
+# its own, and another local user (when this runs as root) cannot even reach the bus; without a
+# bus the program runs and says so in one line. Needs the packages weston, qt6-wayland and
+# dbus-daemon.
 set -u
 app=${1:-}
 entry=${2:-}
@@ -16,10 +19,14 @@ command -v weston >/dev/null || { echo "needs weston (Debian: weston)" >&2; exit
 
 weston_pid=""
 app_pid=""
+bus_pid=""
 runtime=""
+intruder=""
 cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   [ -n "$weston_pid" ] && kill -TERM "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+  [ -n "$bus_pid" ] && kill -TERM "$bus_pid" 2>/dev/null
+  [ -n "$intruder" ] && userdel "$intruder" 2>/dev/null
   [ -n "$runtime" ] && rm -rf "$runtime"
 }
 trap cleanup EXIT
@@ -48,21 +55,44 @@ weston_pid=$!
 wait_until 20 test -S "$runtime/$socket" ||
   { echo "FAIL: weston did not start"; cat "$runtime/weston.log"; exit 1; }
 
-log=$runtime/program.log
-QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=1 "$app" 2>"$log" &
-app_pid=$!
+command -v dbus-daemon >/dev/null || { echo "needs dbus-daemon (Debian: dbus-daemon)" >&2; exit 1; }
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "FAIL: no bus"; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+bus_pid=${bus##*$'\n'}
 
+passed=0
 failed=0
 check() {
   local name=$1
   shift
   if "$@"; then
     echo "PASS: $name"
+    passed=$((passed + 1))
   else
     echo "FAIL: $name"
     failed=$((failed + 1))
   fi
 }
+
+# Before the program runs: another local user cannot reach the session bus to take its name.
+if [ "$(id -u)" -eq 0 ] &&
+  intruder=hlab-other-$$ && useradd --system --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$intruder" 2>/dev/null; then
+  cannot_take_name() {
+    ! setpriv --reuid="$(id -u "$intruder")" --regid="$(id -g "$intruder")" --clear-groups -- \
+      dbus-send --bus="$DBUS_SESSION_BUS_ADDRESS" --print-reply --dest=org.freedesktop.DBus \
+      /org/freedesktop/DBus org.freedesktop.DBus.RequestName \
+      string:org.humiditylab.HumidityLab uint32:4 >/dev/null 2>&1
+  }
+  check "another user cannot take the program's name on the session bus" cannot_take_name
+else
+  intruder=""
+  echo "SKIP: another local user (needs root, to create a throwaway user)"
+fi
+
+log=$runtime/program.log
+QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=1 "$app" 2>"$log" &
+app_pid=$!
 
 named() { grep -qF "xdg_toplevel@" "$log" && grep -q "set_app_id(\"$app_id\")" "$log"; }
 # A buffer attached and committed to the toplevel's surface: the window is on the screen.
@@ -87,12 +117,21 @@ room_for_a_panel() {
   [ -n "${wh:-}" ] && [ -n "${oh:-}" ] && [ $((oh - wh)) -ge 32 ]
 }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# A start beside the running one: status 0, and no window of its own.
+second_log=$runtime/second.log
+handed_over() {
+  QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=1 timeout 20 "$app" 2>"$second_log"
+  local status=$?
+  echo "     second start: status $status, $(grep -c 'get_toplevel' "$second_log") toplevels"
+  [ "$status" -eq 0 ] && ! grep -q 'get_toplevel' "$second_log" && ! grep -q '^humidity-lab:' "$second_log"
+}
 
 check "starts and names itself $app_id" wait_until 20 named
 check "shows its window" wait_until 20 shown
 sleep 0.5
 check "the window is whole on the output" whole
 check "the window leaves room for a panel" room_for_a_panel
+check "a second start is shown the running window and ends" handed_over
 kill -TERM "$app_pid"
 if wait_until 20 ended; then
   wait "$app_pid"
@@ -103,8 +142,25 @@ else
   check "ends on SIGTERM" false
 fi
 
+# Without a bus there is no name to hold: it runs all the same, and says so in one line.
+alone_log=$runtime/alone.log
+DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket \
+  WAYLAND_DEBUG=1 "$app" 2>"$alone_log" &
+app_pid=$!
+alone_shown() { grep -q 'get_toplevel' "$alone_log"; }
+said_once() {
+  [ "$(grep -c '^humidity-lab:' "$alone_log")" -eq 1 ] &&
+    grep -qx 'humidity-lab: no session bus, so a second start may open a second window' "$alone_log"
+}
+check "without a session bus it runs" wait_until 20 alone_shown
+check "without a session bus it says so in one line" said_once
+kill -TERM "$app_pid"
+wait_until 20 ended && wait "$app_pid"
+app_pid=""
+
 if [ "$failed" -ne 0 ]; then
   grep -v '^\[' "$log" | sed 's/^/    program: /' | head -n 40
+  grep -v '^\[' "$second_log" "$alone_log" 2>/dev/null | sed 's/^/    other start: /' | head -n 20
 fi
-echo "$((5 - failed)) passed, $failed failed"
+echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

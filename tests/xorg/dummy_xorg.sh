@@ -134,11 +134,13 @@ dummy_xorg_stop_wm() {
   dummy_xorg_wm_bus_pid=""
 }
 
-# dummy_xorg_guardians: the pids of the screen-mode guardians working for this display.
+# dummy_xorg_guardians: the pids of the screen-mode guardians working for this display, under any
+# of its spellings (:N, unix:N, :0N, :N.0...).
 dummy_xorg_guardians() {
-  local pid
+  local pid number=${DUMMY_XORG_DISPLAY#:}
   for pid in $(pgrep -x humidity-guard); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" |
+      grep -qE "^DISPLAY=(unix)?:0*$number(\.[0-9]+)?\$" && echo "$pid"
   done
 }
 dummy_xorg_no_guardian() { [ -z "$(dummy_xorg_guardians)" ]; }
@@ -148,4 +150,32 @@ dummy_xorg_window() {
   local window
   window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
   [ -n "$window" ] && echo "$window"
+}
+
+# dummy_xorg_configuration OUTPUT: everything of the screen's configuration that the program
+# changes or must give back, in one line: the screen's size in pixels and millimetres, and the
+# output's geometry, mode, mode id, refresh rate and rotation.
+dummy_xorg_configuration() {
+  local millimetres
+  millimetres=$(xdpyinfo | awk '/dimensions:/ { print $4; exit }' | tr -d '(')
+  xrandr --current --verbose | awk -v output="$1" -v mm="$millimetres" '
+    /^Screen 0:/ && match($0, /current [0-9]+ x [0-9]+/) {
+      screen = substr($0, RSTART + 8, RLENGTH - 8); gsub(/ /, "", screen)
+    }
+    $1 == output { geometry = $4; id = $5; rotation = $6 }
+    /\*current/ { mode = $1; current = 1; next }
+    current && /v: height/ { refresh = $NF; current = 0 }
+    END { print "screen " screen " (" mm " mm), " output " " geometry " " mode " " id " " refresh " " rotation }'
+}
+
+# dummy_xorg_shown_size OUTPUT: "WxH" when the screen and the output agree, both sizes otherwise.
+dummy_xorg_shown_size() {
+  xrandr --current | awk -v output="$1" '
+    /^Screen 0:/ && match($0, /current [0-9]+ x [0-9]+/) {
+      split(substr($0, RSTART + 8, RLENGTH - 8), sides, " x "); screen = sides[1] "x" sides[2]
+    }
+    $1 == output {
+      for (i = 2; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, geometry, "+"); crtc = geometry[1] }
+    }
+    END { print (screen == crtc ? screen : "screen " screen ", output " crtc) }'
 }

@@ -39,32 +39,8 @@ output=$(xrandr --current | awk '/ connected primary / { print $1; exit }')
 xrandr --newmode 1920x1080_50 141.50 1920 2032 2232 2544 1080 1083 1088 1114 -hsync +vsync &&
   xrandr --addmode "$output" 1920x1080_50 || exit 1
 
-# Everything of the screen's configuration that the program changes or must give back.
-configuration() {
-  local millimetres
-  millimetres=$(xdpyinfo | awk '/dimensions:/ { print $4; exit }' | tr -d '(')
-  xrandr --current --verbose | awk -v output="$output" -v mm="$millimetres" '
-    /^Screen 0:/ && match($0, /current [0-9]+ x [0-9]+/) {
-      screen = substr($0, RSTART + 8, RLENGTH - 8); gsub(/ /, "", screen)
-    }
-    $1 == output { geometry = $4; id = $5; rotation = $6 }
-    /\*current/ { mode = $1; current = 1; next }
-    current && /v: height/ { refresh = $NF; current = 0 }
-    END { print "screen " screen " (" mm " mm), " output " " geometry " " mode " " id " " refresh " " rotation }'
-}
-
-# "WxH" when the screen and the primary output agree, both sizes otherwise.
-shown_size() {
-  xrandr --current | awk -v output="$output" '
-    /^Screen 0:/ && match($0, /current [0-9]+ x [0-9]+/) {
-      split(substr($0, RSTART + 8, RLENGTH - 8), sides, " x "); screen = sides[1] "x" sides[2]
-    }
-    $1 == output {
-      for (i = 2; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, geometry, "+"); crtc = geometry[1] }
-    }
-    END { print (screen == crtc ? screen : "screen " screen ", output " crtc) }'
-}
-
+configuration() { dummy_xorg_configuration "$output"; }
+shown_size() { dummy_xorg_shown_size "$output"; }
 shows() { [ "$(shown_size)" = "$1" ]; }
 is_back() { [ "$(configuration)" = "$saved" ]; }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
