@@ -292,7 +292,7 @@ void ModeGuardian::hold(const SavedScreenConfiguration& saved) {
 
 void ModeGuardian::release() {
   send(&kRelease, 1);
-  close();
+  if (socket_ != -1) ::shutdown(socket_, SHUT_WR);
 }
 
 void ModeGuardian::send(const void* bytes, unsigned long size) {

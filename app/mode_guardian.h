@@ -56,10 +56,9 @@ class ModeGuardian {
   // Hands the helper the configuration to put back; call before changing it. Once only.
   void hold(const SavedScreenConfiguration& saved);
   // The program has put the configuration back itself, or there is nothing to guard: the helper
-  // exits, and with it the token.
+  // exits, and with it the token. The descriptor stays open, so that whatever watches it sees
+  // the helper's end rather than a descriptor reused.
   void release();
-
-  bool running() const { return socket_ != -1; }
 
  private:
   ModeGuardian(int socket, std::uint64_t key) : socket_(socket), key_(key) {}

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: check_without_randr.sh HUMIDITY_LAB
-# On an X server without the RandR extension the program runs in the mode it finds, lets its
-# guardian go at once, and ends cleanly on SIGTERM (in a sanitizer build: with no leak report).
+# On an X server without the RandR extension the program runs in the mode it finds, is still the
+# only one on the server (its guardian holds the token, with nothing to restore), and ends
+# cleanly on SIGTERM (in a sanitizer build: with no leak report), its guardian with it.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 
@@ -43,17 +44,19 @@ check "the server has no RandR" no_randr
 "$app" >"$app_log" 2>&1 &
 app_pid=$!
 check "shows its window" shown
-check "no guardian waits with nothing to restore" dummy_xorg_wait_until 5 dummy_xorg_no_guardian
+handed_over() { timeout 20 "$app" >/dev/null 2>&1 && [ "$(dummy_xorg_guardians | wc -l)" -eq 1 ]; }
+check "a second start is shown the running window and ends" handed_over
 kill -TERM "$app_pid"
 if dummy_xorg_wait_until 20 ended; then
   wait "$app_pid"
   status=$?
   app_pid=""
   check "ends with status 0 on SIGTERM" test "$status" -eq 0
+  check "no guardian is left" dummy_xorg_wait_until 5 dummy_xorg_no_guardian
 else
   check "ends on SIGTERM" false
 fi
 
 [ "$failed" -eq 0 ] || sed 's/^/    program: /' "$app_log" | head -n 40
-echo "$((4 - failed)) passed, $failed failed"
+echo "$((5 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
