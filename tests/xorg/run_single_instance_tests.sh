@@ -31,9 +31,12 @@ users=()
 scratch=""
 cleanup() {
   stop_started
-  local user
+  local user pid
   for user in "${users[@]}"; do
-    userdel "$user" 2>/dev/null
+    # Whatever still runs as a user made for this run was started by it.
+    for pid in $(pgrep -u "$user"); do kill -KILL "$pid"; done
+    dummy_xorg_wait_until 5 sh -c "! pgrep -u '$user' >/dev/null"
+    userdel "$user" || echo "could not remove the user $user" >&2
     rm -rf "/tmp/runtime-$user"
   done
   [ -n "$scratch" ] && rm -rf "$scratch"
@@ -55,24 +58,24 @@ first_log=$scratch/first.log
 second_log=$scratch/second.log
 : >"$first_log" && : >"$second_log" || exit 1
 
-# make_user NAME: a throwaway system user; prints its name.
+# make_user NAME: a throwaway system user, named in made.
 make_user() {
-  local name="hlab-$1-$$"
-  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$name" \
+  made="hlab-$1-$$"
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$made" \
     2>/dev/null || return 1
-  users+=("$name")
-  echo "$name"
+  users+=("$made")
 }
-as() { setpriv --reuid="$(id -u "$1")" --regid="$(id -g "$1")" --clear-groups -- "${@:2}"; }
-as_command() { echo setpriv --reuid="$(id -u "$1")" --regid="$(id -g "$1")" --clear-groups --; }
+# as USER: the command to run what follows as USER, with the environment kept.
+as() { echo setpriv --reuid="$(id -u "$1")" --regid="$(id -g "$1")" --clear-groups --; }
 
 # Who runs the program, with what: a user of its own when this runs as root.
 user=$(id -un)
 intruder=""
 as_user=()
-if [ "$(id -u)" -eq 0 ] && user=$(make_user pupil); then
-  read -ra as_user <<<"$(as_command "$user")"
-  intruder=$(make_user other) || intruder=""
+if [ "$(id -u)" -eq 0 ] && make_user pupil; then
+  user=$made
+  read -ra as_user <<<"$(as "$user")"
+  make_user other && intruder=$made
 fi
 user_home=$scratch/home
 user_runtime=$scratch/runtime
@@ -205,13 +208,14 @@ while True:
     caller.close()
 '
 other_user() {
-  local shared=$scratch/shared fallback=/tmp/runtime-$user ready=$scratch/planter.out
+  local shared=$scratch/shared fallback=/tmp/runtime-$user ready=$scratch/planter.out other
+  read -ra other <<<"$(as "$intruder")"
   mkdir -m 1777 "$shared" || { problem="no shared folder"; return; }
-  as "$intruder" mkdir -m 700 "$fallback" || { problem="$fallback could not be planted"; return; }
-  as "$intruder" /usr/bin/python3 -c "$planter" "$shared" "${old_lock%.lock}" >"$ready" 2>&1 &
+  "${other[@]}" mkdir -m 700 "$fallback" || { problem="$fallback could not be planted"; return; }
+  "${other[@]}" /usr/bin/python3 -c "$planter" "$shared" "${old_lock%.lock}" >"$ready" 2>&1 &
   started+=($!)
   dummy_xorg_wait_until 10 grep -q ready "$ready" || { problem="the planter did not start: $(cat "$ready")"; return; }
-  as "$intruder" env DISPLAY=":$number" XAUTHORITY="$XAUTHORITY" "$probe" take >/dev/null 2>&1
+  "${other[@]}" env DISPLAY=":$number" XAUTHORITY="$XAUTHORITY" "$probe" take >/dev/null 2>&1
   local took=$?
   if [ "$took" -ne 3 ]; then
     problem="the other user reached the X server ($took)"
