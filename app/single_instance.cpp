@@ -66,7 +66,8 @@ void SingleInstance::followGuardian() {
       say("already running on this display, but it does not answer");
       return;
     case ModeGuardian::Verdict::NoToken:
-      say("cannot make sure that no other copy switches this X screen, so it keeps its mode");
+      say("cannot make sure that no other copy switches this X screen, so the screen mode stays as "
+          "it is");
       return;
   }
   requests_ = new QSocketNotifier(guardian_->descriptor(), QSocketNotifier::Read, this);

@@ -323,8 +323,10 @@ bool XRandrScreenMode::mayStartSwitching() {
   if (x11token::takeForSwitching(display_, x11token::namesFor(display_), guardian_->key(),
                                  tokenWindow_))
     return true;
-  std::fprintf(stderr, "%s: another copy may be switching this X screen; it keeps its mode\n",
-               qPrintable(QCoreApplication::applicationName()));
+  std::fprintf(
+      stderr,
+      "%s: another copy may be switching this X screen, so the screen mode stays as it is\n",
+      qPrintable(QCoreApplication::applicationName()));
   return false;
 }
 
