@@ -24,8 +24,8 @@ XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x1
 # the settings service it keeps its desktop settings in.
 SCREEN_READER_PACKAGES := orca speech-dispatcher speech-dispatcher-audio-plugins libao4 \
   dconf-service dconf-gsettings-backend libglib2.0-bin
-# The Wayland compositor the program is tried under, headless.
-WAYLAND_PACKAGES := weston qt6-wayland
+# The Wayland compositor the program is tried under, headless, with a private session bus.
+WAYLAND_PACKAGES := weston qt6-wayland dbus-daemon
 
 # `make package`: the Debian package, built as a packager would (release, no tests), and checked.
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
