@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Usage: bare-window [STEPS]
 // The reference for the figures: a window of the lab's client size with as many controls of the
-// same kinds, in the same style, and no logic, pictures or fonts of its own.
+// same kinds, in the same style, and no logic, pictures or fonts of its own. With STEPS it then
+// repaints an 18 x 3 strip of its page every 50 ms, where a column step uncovers one, STEPS
+// times, prints "cpu_per_step MS ms" and ends: the floor of Qt for one step.
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -8,6 +11,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -51,5 +66,29 @@ int main(int argc, char* argv[]) {
   first->setFocus();
 
   window.show();
+  const int steps = argc > 1 ? std::atoi(argv[1]) : 0;
+  if (steps <= 0) return application.exec();
+
+  // As the lab's step probe does: the window has settled, then every step and the last one's paint.
+  double cpuStart = 0;
+  int done = 0;
+  QTimer step;
+  step.setTimerType(Qt::PreciseTimer);
+  step.setInterval(50);
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    shown->update(57, 219 + 3 * done++, 18, 3);
+    if (done < steps) return;
+    step.stop();
+    QTimer::singleShot(20, [&] {
+      std::printf("cpu_per_step %.4f ms\n", (cpuMs() - cpuStart) / steps);
+      std::fflush(stdout);
+      application.quit();
+    });
+  });
+  QTimer::singleShot(1500, [&] {
+    cpuStart = cpuMs();
+    shown->update(57, 219 + 3 * done++, 18, 3);
+    step.start();
+  });
   return application.exec();
 }

@@ -2,7 +2,9 @@
 // Usage: step-probe [RUNS]
 // The lab's own window on $DISPLAY, as the program starts it, run through RUNS whole experiments
 // (default 8) that all take the longest measurement: 16 and 11 degrees, 40 + 65 = 105 steps.
-// Prints one line per figure: name, median over the runs (step periods: over all steps), unit.
+// Prints one line per run, "run CPU_MS_PER_STEP CONTEXT_SWITCHES_PER_STEP POOL_THREADS_WOKEN
+// DRIFT_MS CHECK_TO_COLOURS_MS", and one per step, "period MS"; bench/probe.sh sums them up.
+// Under callgrind the first run's steps alone are dumped, as "steps".
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,11 +15,23 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS \
+  do {                       \
+  } while (0)
+#define CALLGRIND_DUMP_STATS_AT(name) \
+  do {                                \
+  } while (0)
+#endif
 
 #include "Unit1.h"
 #include "description_widgets.h"
@@ -122,17 +136,6 @@ void waitUntil(RecordingScheduler& scheduler, const std::function<bool()>& done)
   scheduler.afterTask = nullptr;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  if (values.empty()) return 0;
-  return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -149,24 +152,26 @@ int main(int argc, char* argv[]) {
   ui.Btn_exp1->click();
   waitMs(500);
 
-  std::vector<double> cpu, switches, woken, periods, drift, check;
   for (int run = 0; run < runs; ++run) {
     scheduler.ran.clear();
     const auto poolBefore = pooledThreads();
     const long switchesBefore = contextSwitches();
     const double cpuBefore = cpuMs();
     const double press = RecordingScheduler::preciseMs();
+    if (run == 0) CALLGRIND_ZERO_STATS;
     ui.Btn_izm->click();  // the first step is taken at once, inside the click
     // Every later step, and the paint of the last one.
     waitUntil(scheduler, [&] { return scheduler.ran.size() >= kSteps - 1; });
     waitMs(20);
-    cpu.push_back((cpuMs() - cpuBefore) / kSteps);
-    switches.push_back(double(contextSwitches() - switchesBefore) / kSteps);
-    woken.push_back(threadsWoken(poolBefore, pooledThreads()));
+    if (run == 0) CALLGRIND_DUMP_STATS_AT("steps");
+    const double cpu = (cpuMs() - cpuBefore) / kSteps;
+    const double switches = double(contextSwitches() - switchesBefore) / kSteps;
+    const int woken = threadsWoken(poolBefore, pooledThreads());
     std::vector<double> moments{press};
     moments.insert(moments.end(), scheduler.ran.begin(), scheduler.ran.begin() + (kSteps - 1));
-    for (std::size_t i = 1; i < moments.size(); ++i) periods.push_back(moments[i] - moments[i - 1]);
-    drift.push_back(std::abs(moments.back() - moments.front() - 50.0 * (kSteps - 1)));
+    for (std::size_t i = 1; i < moments.size(); ++i)
+      std::printf("period %.3f\n", moments[i] - moments[i - 1]);
+    const double drift = std::abs(moments.back() - moments.front() - 50.0 * (kSteps - 1));
 
     // Answering: the right answers, then the press of "проверить" until its colours are shown.
     waitUntil(scheduler, [&] { return ui.Btn_prov->isEnabled(); });
@@ -180,18 +185,12 @@ int main(int argc, char* argv[]) {
     checked.start();
     ui.Btn_prov->click();
     window.repaint();  // the colours on the screen, not only in the palette
-    check.push_back(double(checked.nsecsElapsed()) / 1e6);
+    const double check = double(checked.nsecsElapsed()) / 1e6;
+    std::printf("run %.4f %.2f %d %.2f %.3f\n", cpu, switches, woken, drift, check);
+    std::fflush(stdout);
     waitUntil(scheduler, [&] { return ui.Btn_zaver->isEnabled(); });
     ui.Btn_zaver->click();
     waitMs(300);
   }
-  std::printf("cpu_per_step %.3f ms\n", median(cpu));
-  std::printf("switches_per_step %.1f\n", median(switches));
-  std::printf("pool_threads_woken %.0f\n", *std::max_element(woken.begin(), woken.end()));
-  std::printf("step_period_median %.2f ms\n", median(periods));
-  std::printf("step_period_p99 %.2f ms\n", percentile(periods, 0.99));
-  std::printf("drift_max %.1f ms\n", *std::max_element(drift.begin(), drift.end()));
-  std::printf("check_to_colours %.2f ms\n", median(check));
-  std::fflush(stdout);
   return 0;
 }
