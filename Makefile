@@ -4,6 +4,7 @@ BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 BENCH_RUNS ?= 8
+BENCH_INSTRUCTION_RUNS ?= 3
 
 # qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
 # qt6-wayland: the program runs natively in a Wayland session.
@@ -24,6 +25,8 @@ XORG_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x1
 # the settings service it keeps its desktop settings in.
 SCREEN_READER_PACKAGES := orca speech-dispatcher speech-dispatcher-audio-plugins libao4 \
   dconf-service dconf-gsettings-backend libglib2.0-bin
+# `make bench`: the start-up timer sees frames through XDamage; callgrind counts instructions.
+BENCH_PACKAGES := libxdamage-dev valgrind
 # The Wayland compositor the program is tried under, headless, with a private session bus.
 WAYLAND_PACKAGES := weston qt6-wayland dbus-daemon
 
@@ -31,8 +34,8 @@ WAYLAND_PACKAGES := weston qt6-wayland dbus-daemon
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian devscripts
 PACKAGE_DIR ?= build-package
 
-.PHONY: run test test-sanitize bench screenshots build program package deps-build deps-test deps-xorg deps-wayland \
-  deps-screen-reader deps-package clean
+.PHONY: run test test-sanitize bench bench-instructions screenshots build program package deps-build \
+  deps-test deps-xorg deps-wayland deps-screen-reader deps-bench deps-package clean
 
 run: deps-build program
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -51,9 +54,15 @@ test-sanitize: deps-build deps-test deps-xorg deps-wayland deps-screen-reader
 	cmake --build $(SANITIZE_BUILD_DIR) -j$(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
-# The figures against a bare Qt window on a dummy X server; BENCH_RUNS runs of each (default 8).
-bench: deps-build deps-xorg build
+# The figures against a bare Qt window and an Xlib window on dummy X servers; BENCH_RUNS
+# interleaved rounds (default 8).
+bench: deps-build deps-xorg deps-bench build
 	bench/probe.sh $(BUILD_DIR) $(BENCH_RUNS)
+
+# Instructions from the start to 1.5 s after the map, and per column step, under callgrind:
+# repeatable whatever the machine's load. BENCH_INSTRUCTION_RUNS rounds (default 3).
+bench-instructions: deps-build deps-xorg deps-bench build
+	bench/instructions.sh $(BUILD_DIR) $(BENCH_INSTRUCTION_RUNS)
 
 screenshots: deps-build deps-xorg build
 	tests/screenshots.sh $(BUILD_DIR)/app/humidity-lab $(BUILD_DIR)/screenshots
@@ -84,6 +93,9 @@ deps-package:
 
 deps-xorg:
 	@tools/install-packages $(XORG_PACKAGES)
+
+deps-bench:
+	@tools/install-packages $(BENCH_PACKAGES)
 
 deps-wayland:
 	@tools/install-packages $(WAYLAND_PACKAGES)
