@@ -11,7 +11,8 @@ namespace {
 
 // Only C objects live in this frame, so the longjmp skips no destructor.
 // On success *buffer holds `*size` bytes allocated by libjpeg with malloc.
-bool compress(const QImage& rgb, int quality, unsigned char** buffer, unsigned long* size) {
+bool compress(const QImage& rgb, int quality, JpegColour colour, unsigned char** buffer,
+              unsigned long* size) {
   jpeg_compress_struct info{};  // zeroed, so destroying it is safe even before it was created
   JpegErrorTrap trap;
   info.err = trap.install();
@@ -27,6 +28,10 @@ bool compress(const QImage& rgb, int quality, unsigned char** buffer, unsigned l
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);  // baseline JFIF, sequential Huffman coding
   jpeg_set_quality(&info, quality, TRUE);
+  if (colour == JpegColour::Full) {
+    info.comp_info[0].h_samp_factor = 1;
+    info.comp_info[0].v_samp_factor = 1;
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     // libjpeg only reads the row, its API just lacks the const.
@@ -40,12 +45,12 @@ bool compress(const QImage& rgb, int quality, unsigned char** buffer, unsigned l
 
 }  // namespace
 
-bool writeJpeg(const QImage& image, const QString& path, int quality) {
+bool writeJpeg(const QImage& image, const QString& path, int quality, JpegColour colour) {
   if (image.isNull()) return false;
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
-  const bool compressed = compress(rgb, quality, &buffer, &size);
+  const bool compressed = compress(rgb, quality, colour, &buffer, &size);
   bool written = false;
   if (compressed) {
     QSaveFile file(path);

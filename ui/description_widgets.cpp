@@ -140,6 +140,12 @@ void TGroupBox::paintEvent(QPaintEvent* event) {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
+QString TImage::describedSizeCopy(const QString& jpegResource) {
+  const QString jpg = QStringLiteral(".jpg");
+  if (!jpegResource.endsWith(jpg)) return {};
+  return jpegResource.chopped(jpg.size()) + QStringLiteral("@1x.jpg");
+}
+
 void TImage::forget() {
   picture_ = QPixmap();
   pictureRatio_ = 0;
@@ -183,9 +189,11 @@ QPixmap TImage::picture() {
   const QSize wanted = scale.windowToDevice(size());
   QImage drawn;
   if (!jpegResource_.isEmpty()) {
-    // libjpeg decodes it straight to this size at every ratio in halves, so the usual screens
-    // smooth nothing (smoothing would also start Qt's thread pool).
-    drawn = loadJpegResource(jpegResource_, wanted);
+    // At the described size a copy drawn for exactly that size is decoded whole, far cheaper
+    // than the large one. At other ratios libjpeg decodes the large one straight to its size in
+    // halves, so the usual screens smooth nothing (smoothing would also start Qt's thread pool).
+    if (ratio == 1) drawn = loadJpegResource(describedSizeCopy(jpegResource_), wanted);
+    if (drawn.isNull()) drawn = loadJpegResource(jpegResource_, wanted);
   } else if (!scaledResource_.isEmpty()) {
     // PNGs are read by Qt's own reader alone: guessing the format would load every image plugin.
     const int shippedScale = std::clamp(int(std::ceil(ratio)), 1, pictures::kTitleScales);

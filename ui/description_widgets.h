@@ -88,9 +88,10 @@ class TGroupBox : public QGroupBox, public ScaledControl {
 
 // A picture: drawn at its own size, or squeezed into the control ("stretch"). `drawing` names
 // one of the program's painters, `jpegResource` a JPEG photograph for the program's own
-// decoder (with "<name>@1x.png" beside it, used as it is where exactly that size is wanted),
-// `scaledResource` a picture shipped at whole scales. Either is made for the device pixels the
-// control covers, once for each ratio it is shown at, so it is sharp on every screen.
+// decoder (with "<name>@1x.jpg" beside it, drawn for the control's described size and used
+// where exactly that size is wanted), `scaledResource` a picture shipped at whole scales. Either
+// is made for the device pixels the control covers, once for each ratio it is shown at, so it is
+// sharp on every screen.
 class TImage : public QWidget, public ScaledControl {
   Q_OBJECT
   Q_PROPERTY(QString drawing READ drawing WRITE setDrawing)
@@ -112,6 +113,8 @@ class TImage : public QWidget, public ScaledControl {
   // scale up is smoothed down to the ratio.
   QString scaledResource() const { return scaledResource_; }
   void setScaledResource(const QString& path);
+  // ":/pictures/image1.jpg" -> ":/pictures/image1@1x.jpg"; empty for a name not ending in .jpg.
+  static QString describedSizeCopy(const QString& jpegResource);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -8,6 +8,7 @@
 #include "embedded_fonts.h"
 #include "jpeg_codec.h"
 #include "painter_support.h"
+#include "picture_difference.h"
 #include "pictures.h"
 
 // The files the program is built with, as it finds them in its resources.
@@ -32,6 +33,16 @@ class TestPictureResources : public QObject {
     const QImage picture = loadJpegResource(QStringLiteral(":/pictures/image1.jpg"), wanted);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), wanted.isEmpty() ? QSize(1104, 704) : wanted);
+  }
+
+  // The window shows the photograph at its described size from a copy of exactly that size,
+  // decoded whole: the same photograph as the large one reduced, as close as JPEG allows.
+  void photographCopyAtDescribedSize() {
+    const QImage copy = loadJpegResource(QStringLiteral(":/pictures/image1@1x.jpg"));
+    QCOMPARE(copy.size(), QSize(276, 176));
+    const QImage reduced = loadJpegResource(QStringLiteral(":/pictures/image1.jpg"), copy.size());
+    const double difference = meanAbsoluteDifference(copy, reduced);
+    QVERIFY2(difference < 1.5, qPrintable(QString::number(difference)));
   }
 
   // The title ships at each whole scale exactly as painted, its see-through edges included.

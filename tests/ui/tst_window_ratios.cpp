@@ -4,6 +4,8 @@
 // the photograph is made for the screen's ratio.
 #include <QScreen>
 
+#include "jpeg_codec.h"
+
 #include "window_fixture.h"
 
 Q_DECLARE_METATYPE(ScreenSize)
@@ -87,7 +89,8 @@ class WindowRatios : public QObject {
   }
 
   // The photograph on the title page covers its 276 x 176 place at the screen's full resolution
-  // (never a smaller decode shown enlarged on a denser screen).
+  // (never a smaller decode shown enlarged on a denser screen): at ratio 1 the copy made for that
+  // size, decoded whole; on denser screens the large one, decoded to the screen's size.
   void photographAtTheScreensRatio() {
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const ScreenSize screen{1920, 1080};
@@ -98,6 +101,12 @@ class WindowRatios : public QObject {
     const QPixmap photograph = f.ui().Image1->picture();
     QCOMPARE(photograph.size(), QSize(qRound(276 * ratio), qRound(176 * ratio)));
     QCOMPARE(photograph.deviceIndependentSize().toSize(), QSize(276, 176));
+    const QImage expected =
+        ratio == 1 ? loadJpegResource(QStringLiteral(":/pictures/image1@1x.jpg"))
+                   : loadJpegResource(QStringLiteral(":/pictures/image1.jpg"), photograph.size());
+    QImage shown = photograph.toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1);
+    QCOMPARE(shown, expected.convertToFormat(QImage::Format_RGB32));
   }
 };
 
