@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 
+#include <QEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "app_info.h"
-#include "paint_icon.h"
+#include "window_icon_pixels.h"
 
 namespace startup {
 
@@ -56,14 +58,43 @@ HumidityLabApplication::HumidityLabApplication(int& argc, char** argv) : QApplic
   setOrganizationDomain(QStringLiteral(HUMIDITY_LAB_DOMAIN));
   // Matches the installed desktop entry, so that docks and Wayland compositors find its icon.
   setDesktopFileName(QStringLiteral(HUMIDITY_LAB_APP_ID));
-  // The PNGs the build drew for installation: decoding them is cheaper than painting each size.
-  QIcon icon;
-  for (const int side : assets::kIconSizes) {
-    QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/" HUMIDITY_LAB_APP_ID ".png").arg(side),
-                        "png");
-    // Qt's own PNG reader only: guessing would load every image plugin.
-    reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
+}
+
+void HumidityLabApplication::giveIconOnceShown(QWidget& window) {
+  // Qt converts an icon and sends all its sizes to the window system as a window is created, and
+  // again as its widget is: given after that, it goes once. Given after the first frame, its third
+  // of a megabyte does not hold that frame back.
+  auto* firstPaint = new FirstPaint(this);
+  window.installEventFilter(firstPaint);
+}
+
+bool HumidityLabApplication::FirstPaint::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    watched->removeEventFilter(this);
+    // Queued: the frame being painted is flushed to the window system first.
+    QMetaObject::invokeMethod(
+        parent(),
+        [application = static_cast<HumidityLabApplication*>(parent())] {
+          application->setWindowIcon(labIcon());
+        },
+        Qt::QueuedConnection);
+    deleteLater();
   }
-  setWindowIcon(icon);
+  return false;
+}
+
+QIcon HumidityLabApplication::labIcon() {
+  // Stored uncompressed: these are the bytes in the program, and the images are made over them.
+  static const QByteArray pixels = [] {
+    QByteArray stored = QResource(QStringLiteral(":/icons/window-icon.argb32")).uncompressedData();
+    // Pixels are read 32 bits at a time.
+    if (reinterpret_cast<quintptr>(stored.constData()) % 4 != 0)
+      stored = QByteArray(stored.constData(), stored.size());
+    return stored;
+  }();
+  QIcon icon;
+  // In the format the window system takes them, so no pixel is converted on the way.
+  for (const QImage& image : assets::windowIconImages(pixels))
+    icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+  return icon;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 namespace startup {
@@ -23,9 +24,22 @@ class PlatformStartGuard {
 
 }  // namespace startup
 
-// The program's application object: the guarded start, then its name, version, domain, desktop
-// entry and window icon.
+class QWidget;
+
+// The program's application object: the guarded start, then its name, version, domain and
+// desktop entry.
 class HumidityLabApplication : private startup::PlatformStartGuard, public QApplication {
  public:
   HumidityLabApplication(int& argc, char** argv);
+  // Gives the application icon once the first frame of `window` is painted.
+  void giveIconOnceShown(QWidget& window);
+  // The icon in every size the icon theme has.
+  static QIcon labIcon();
+
+ private:
+  class FirstPaint : public QObject {
+   public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+  };
 };

@@ -42,6 +42,7 @@ int main(int argc, char* argv[]) {
   // Fitted to the frame it will get, so that it need not move once framed.
   if (const std::optional<QMargins> frame = frameToCome()) window->useFrame(*frame);
   askForCloseBoxOnly(*window);
+  application.giveIconOnceShown(*window);
   window->show();
   // With no window manager (a kiosk started straight from xinit) nothing gives the window the
   // keyboard, and a screen reader would see nothing focused: it takes the keyboard itself.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// draw_icon <hicolor-dir> <icon-name>: writes the application icon into an icon theme tree,
-// <size>x<size>/apps/<icon-name>.png for every installed size and scalable/apps/<icon-name>.svg,
-// all from the one painter.
+// draw_icon <hicolor-dir> <icon-name> [<window-icon-file>]: writes the application icon into an
+// icon theme tree, <size>x<size>/apps/<icon-name>.png for every installed size and
+// scalable/apps/<icon-name>.svg, and the same sizes as the window offers them to the window
+// system into <window-icon-file>, all from the one painter.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -10,6 +12,7 @@
 #include <cstdio>
 
 #include "paint_icon.h"
+#include "window_icon_pixels.h"
 
 namespace {
 
@@ -25,8 +28,8 @@ int main(int argc, char** argv) {
   // No display is needed, and none may change what is drawn.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: draw_icon <hicolor-dir> <icon-name>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: draw_icon <hicolor-dir> <icon-name> [<window-icon-file>]\n");
     return 2;
   }
   const QDir theme(QString::fromLocal8Bit(argv[1]));
@@ -38,6 +41,16 @@ int main(int argc, char** argv) {
     const QString path = theme.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (!assets::paintIcon(side).save(path, "PNG")) {
       std::fprintf(stderr, "draw_icon: cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+  }
+
+  if (argc == 4) {
+    QFile pixels(QString::fromLocal8Bit(argv[3]));
+    const QByteArray laidOut = assets::paintWindowIconPixels();
+    if (!pixels.open(QIODevice::WriteOnly) || pixels.write(laidOut) != laidOut.size() ||
+        !pixels.flush()) {
+      std::fprintf(stderr, "draw_icon: cannot write %s\n", argv[3]);
       return 1;
     }
   }

@@ -10,6 +10,7 @@
 #include "painter_support.h"
 #include "picture_difference.h"
 #include "pictures.h"
+#include "window_icon_pixels.h"
 
 // The files the program is built with, as it finds them in its resources.
 class TestPictureResources : public QObject {
@@ -43,6 +44,27 @@ class TestPictureResources : public QObject {
     const QImage reduced = loadJpegResource(QStringLiteral(":/pictures/image1.jpg"), copy.size());
     const double difference = meanAbsoluteDifference(copy, reduced);
     QVERIFY2(difference < 1.5, qPrintable(QString::number(difference)));
+  }
+
+  // The window offers the icon theme's sizes, smallest first, each pixel as installed.
+  void windowIconHoldsTheInstalledIcons() {
+    QFile file(QStringLiteral(":/icons/window-icon.argb32"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pixels = file.readAll();
+    const QList<QImage> images = assets::windowIconImages(pixels);
+    QList<int> sides;
+    for (const QImage& image : images) sides.append(image.width());
+    QCOMPARE(sides, QList<int>({16, 22, 24, 32, 48, 64, 128, 256}));
+    for (const QImage& image : images) {
+      const QString png = QStringLiteral(HUMIDITY_ICON_THEME "/%1x%1/apps/" HUMIDITY_APP_ID ".png")
+                              .arg(image.width());
+      const QImage installed(png);
+      QVERIFY2(!installed.isNull(), qPrintable(png));
+      QCOMPARE(image, installed.convertToFormat(QImage::Format_ARGB32));
+    }
+    // Layouts the window cannot read give no icon rather than a wrong one.
+    QVERIFY(assets::windowIconImages(pixels.left(pixels.size() - 1)).isEmpty());
+    QVERIFY(assets::windowIconImages(QByteArray(8, '\0')).isEmpty());
   }
 
   // The title ships at each whole scale exactly as painted, its see-through edges included.

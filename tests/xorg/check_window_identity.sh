@@ -25,8 +25,14 @@ class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "humidity-lab", "humidity-lab"' ] ||
   { echo "FAIL: $class" >&2; failed=1; }
 # -len: xprop shortens long properties, and the 256-pixel icon alone holds 65536 values.
-sizes=$(xprop -len 1000000 -id "$window" _NET_WM_ICON |
-  grep -a -o 'Icon ([0-9]* x [0-9]*)' | sed 's/Icon (\([0-9]*\) x \1)/\1/' | sort -n | tr '\n' ' ')
+icon_sizes() {
+  xprop -len 1000000 -id "$window" _NET_WM_ICON |
+    grep -a -o 'Icon ([0-9]* x [0-9]*)' | sed 's/Icon (\([0-9]*\) x \1)/\1/' | sort -n | tr '\n' ' '
+}
+# The icon comes once the first frame is on the screen.
+has_icon() { [ -n "$(icon_sizes)" ]; }
+dummy_xorg_wait_until 10 has_icon
+sizes=$(icon_sizes)
 [ "$sizes" = "16 22 24 32 48 64 128 256 " ] ||
   { echo "FAIL: window icon sizes \"$sizes\"" >&2; failed=1; }
 kill -TERM "$app_pid"
