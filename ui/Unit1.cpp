@@ -98,6 +98,7 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
       random_(random),
       experiment_(scheduler, random) {
   mainForm = this;
+  description::prepareForControls(this);
   ui->setupUi(this);
   description::applyLooks(this);
   placement::recordDescribedPlaces(this);

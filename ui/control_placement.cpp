@@ -74,7 +74,11 @@ void placeAll(QWidget* window, const WindowScale& scale) {
       font.setPointSizeF(font.pixelSize() * scale.shrink() * 72.0 / control->logicalDpiY());
     else if (shrinksType)
       font.setPointSizeF(font.pointSizeF() * scale.shrink());
-    control->setFont(font);
+    // A control whose font is its parent's keeps showing it; only one whose font differs from
+    // what it would inherit gets its own. Setting the font it has would still lay it out again.
+    const QWidget* parent = control->parentWidget();
+    if (!control->testAttribute(Qt::WA_SetFont) && parent && font == parent->font()) continue;
+    if (font != control->font()) control->setFont(font);
   }
   // Once everything stands where it should.
   for (TShape* shape : window->findChildren<TShape*>()) shape->followSurrounded();

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPalette>
 #include <QResource>
 #include <QStringList>
@@ -11,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <iterator>
+#include <optional>
 
 #include "embedded_fonts.h"
 
@@ -30,30 +33,35 @@ int addEmbeddedFont(const QString& path) {
 
 const QStringList kDescribedFaces = {"Arial", "Arial Unicode MS", "MS Sans Serif"};
 
-void applyLooksTo(QWidget* widget, const QString& family) {
-  QFont font = widget->font();
-  if (kDescribedFaces.contains(font.family())) font.setFamily(family);
+// The face and size most controls are described with.
+constexpr char kControlsFace[] = "Arial";
+constexpr int kControlsPixelSize = 24;
+
+// What a widget's description says of its looks; what it leaves out it shares with its parent.
+struct Look {
+  QFont font;
+  std::optional<QColor> text;
+  std::optional<QColor> background;
+};
+
+Look lookOf(const QWidget* widget, const Look& parent) {
+  Look look = parent;
+  const QVariant face = widget->property("fontFace");
   const QVariant pixelSize = widget->property("fontPixelSize");
-  if (pixelSize.isValid()) font.setPixelSize(pixelSize.toInt());
-  // Full hinting gives whole-pixel advances, the widths the layout was measured with.
-  font.setHintingPreference(QFont::PreferFullHinting);
-  widget->setFont(font);
-
+  if (face.isValid() || pixelSize.isValid())
+    look.font = describedFont(face.isValid() ? face.toString() : parent.font.family(),
+                              pixelSize.isValid() ? pixelSize.toInt() : parent.font.pixelSize());
   const QVariant color = widget->property("fontColor");
-  if (color.isValid()) {
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, role, color.value<QColor>());
-    widget->setPalette(palette);
-  }
-
+  if (color.isValid()) look.text = color.value<QColor>();
   const QVariant background = widget->property("backgroundColor");
-  if (background.isValid()) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, background.value<QColor>());
-    widget->setPalette(palette);
-  }
+  if (background.isValid()) look.background = background.value<QColor>();
+  return look;
+}
+
+void setTextColor(QPalette& palette, const QColor& color) {
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      palette.setColor(group, role, color);
 }
 
 }  // namespace
@@ -116,11 +124,45 @@ QString embeddedFamily() {
   return kFamily;
 }
 
+QFont describedFont(const QString& face, int pixelSize) {
+  QFont font(kDescribedFaces.contains(face) ? embeddedFamily() : face);
+  font.setPixelSize(pixelSize);
+  // Full hinting gives whole-pixel advances, the widths the layout was measured with.
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+void prepareForControls(QWidget* window) {
+  window->setFont(describedFont(QString::fromLatin1(kControlsFace), kControlsPixelSize));
+}
+
 void applyLooks(QWidget* root) {
-  const QString family = embeddedFamily();
-  root->setPalette(palette());
-  applyLooksTo(root, family);
-  for (QWidget* child : root->findChildren<QWidget*>()) applyLooksTo(child, family);
+  // Every widget's look as described, parents before children.
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  QHash<const QWidget*, Look> looks;
+  looks.insert(root, lookOf(root, Look{root->font(), {}, {}}));
+  for (qsizetype i = 1; i < widgets.size(); ++i)
+    looks.insert(widgets[i], lookOf(widgets[i], looks.value(widgets[i]->parentWidget())));
+
+  // Set where a widget's look differs from its parent's, children first: a font or palette set on
+  // a parent reaches every child that has none of its own, and none is laid out twice.
+  for (qsizetype i = widgets.size() - 1; i >= 0; --i) {
+    QWidget* widget = widgets[i];
+    const Look& look = looks[widget];
+    const Look* parent = i == 0 ? nullptr : &looks[widget->parentWidget()];
+    if (!parent || look.font != parent->font) widget->setFont(look.font);
+    const bool textDiffers = look.text && (!parent || look.text != parent->text);
+    const bool backgroundDiffers =
+        look.background && (!parent || look.background != parent->background);
+    // The window starts from the whole of palette(), so a palette the application is given later
+    // (a theme that changes at run time) reaches none of its controls.
+    if (parent && !textDiffers && !backgroundDiffers) continue;
+    QPalette palette = parent ? widget->palette() : description::palette();
+    if (textDiffers) setTextColor(palette, *look.text);
+    if (backgroundDiffers) palette.setColor(QPalette::Window, *look.background);
+    widget->setPalette(palette);
+  }
 }
 
 }  // namespace description
