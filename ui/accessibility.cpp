@@ -747,7 +747,11 @@ QString LabAccessibility::shownReadings() const {
 
 void LabAccessibility::experimentShown() {
   const exercise::State state = window_.experiment.state();
-  window_.controls.Image3->setAccessibleDescription(shownReadings());  // tells if changed
+  QWidget* psychrometer = window_.controls.Image3;
+  // Qt tells assistive technology of every call: only changes are worth telling, not every step.
+  const QString readings = shownReadings();
+  if (psychrometer->accessibleDescription() != readings)
+    psychrometer->setAccessibleDescription(readings);
 
   const exercise::State before = std::exchange(state_, state);
   if (before == state) return;
