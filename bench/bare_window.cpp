@@ -2,8 +2,8 @@
 // Usage: bare-window [STEPS]
 // The reference for the figures: a window of the lab's client size with as many controls of the
 // same kinds, in the same style, and no logic, pictures or fonts of its own. With STEPS it then
-// repaints an 18 x 3 strip of its page every 50 ms, where a column step uncovers one, STEPS
-// times, prints "cpu_per_step MS ms" and ends: the floor of Qt for one step.
+// repaints an 18 x 3 strip of a plain filled place every 50 ms, where a column step uncovers
+// one, STEPS times, prints "cpu_per_step MS ms" and ends: the floor of Qt for one step.
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -68,6 +68,11 @@ int main(int argc, char* argv[]) {
   window.show();
   const int steps = argc > 1 ? std::atoi(argv[1]) : 0;
   if (steps <= 0) return application.exec();
+  // A plain filled place where the lab's column stands: what Qt does for a strip at the least.
+  QWidget lane(shown);
+  lane.setGeometry(57, 219, 18, 420);
+  lane.setAutoFillBackground(true);
+  lane.show();
 
   // As the lab's step probe does: the window has settled, then every step and the last one's paint.
   double cpuStart = 0;
@@ -76,7 +81,7 @@ int main(int argc, char* argv[]) {
   step.setTimerType(Qt::PreciseTimer);
   step.setInterval(50);
   QObject::connect(&step, &QTimer::timeout, [&] {
-    shown->update(57, 219 + 3 * done++, 18, 3);
+    lane.update(0, 3 * done++, 18, 3);
     if (done < steps) return;
     step.stop();
     QTimer::singleShot(20, [&] {
@@ -87,7 +92,7 @@ int main(int argc, char* argv[]) {
   });
   QTimer::singleShot(1500, [&] {
     cpuStart = cpuMs();
-    shown->update(57, 219 + 3 * done++, 18, 3);
+    lane.update(0, 3 * done++, 18, 3);
     step.start();
   });
   return application.exec();
