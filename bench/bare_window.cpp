@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "callgrind_marks.h"
+
 namespace {
 double cpuMs() {
   timespec t{};
@@ -85,12 +87,15 @@ int main(int argc, char* argv[]) {
     if (done < steps) return;
     step.stop();
     QTimer::singleShot(20, [&] {
-      std::printf("cpu_per_step %.4f ms\n", (cpuMs() - cpuStart) / steps);
+      const double cpu = cpuMs() - cpuStart;
+      BENCH_STEPS_END();
+      std::printf("cpu_per_step %.4f ms\n", cpu / steps);
       std::fflush(stdout);
       application.quit();
     });
   });
   QTimer::singleShot(1500, [&] {
+    BENCH_STEPS_BEGIN();
     cpuStart = cpuMs();
     lane.update(0, 3 * done++, 18, 3);
     step.start();

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: bench/instructions.sh BUILD_DIR [RUNS] [KEEP_DIR]
 # Counts, under callgrind, the instructions the lab, the bare Qt window and the Xlib window run
-# from their start to 1.5 s after their window is mapped, and the lab's instructions per column
-# step (one experiment of 105 steps), on a throwaway dummy Xorg. Unlike times, these counts hardly
+# from their start to 1.5 s after their window is mapped, and per step: the lab's per column step
+# (one experiment of 105 steps), the floors' per 3-px strip (105 of them), on a throwaway dummy
+# Xorg. Unlike times, these counts hardly
 # change with the machine's load, so they show what a change saves even on a busy machine. RUNS
 # rounds (default 3), the programs in turn; prints the medians. KEEP_DIR keeps the profiles, for
 # callgrind_annotate.
@@ -50,17 +51,19 @@ count() {
   [ -n "$keep" ] && cp "$dir/callgrind.out.$pid.1" "$keep/$name.$run.callgrind"
 }
 
-# The step probe dumps one experiment's steps itself.
+# count_steps NAME RUN PROGRAM...: the program dumps its steps' instructions itself, as "steps".
 count_steps() {
-  local run=$1 dir="$work/steps.$run"
+  local name=$1 run=$2
+  shift 2
+  local dir="$work/$name.$run"
   mkdir -p "$dir"
   (cd "$dir" && timeout 600 valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" \
-    "$build/bench/step-probe" 1 >/dev/null 2>&1)
+    "$@" >/dev/null 2>&1)
   local dump
   dump=$(grep -l '^desc: Trigger: Client Request: steps' "$dir"/callgrind.out* 2>/dev/null | head -n 1)
-  [ -n "$dump" ] || { echo "instructions: no dump of the steps" >&2; return 1; }
-  sed -n 's/^totals: //p' "$dump" | awk '{ print $1 / 105 }' >>"$work/steps"
-  [ -n "$keep" ] && cp "$dump" "$keep/steps.$run.callgrind"
+  [ -n "$dump" ] || { echo "instructions: $name run $run dumped no steps" >&2; return 1; }
+  sed -n 's/^totals: //p' "$dump" | awk '{ print $1 / 105 }' >>"$work/$name"
+  [ -n "$keep" ] && cp "$dump" "$keep/$name.$run.callgrind"
 }
 
 dummy_xorg_start || exit 1
@@ -68,7 +71,9 @@ for run in $(seq "$runs"); do
   count lab "$run" "$build/app/humidity-lab"
   count bare "$run" "$build/bench/bare-window"
   count xlib "$run" "$build/bench/xlib-window"
-  count_steps "$run"
+  count_steps steps "$run" "$build/bench/step-probe" 1
+  count_steps bare_steps "$run" "$build/bench/bare-window" 105
+  count_steps xlib_steps "$run" "$build/bench/xlib-window" 105
   echo "instructions: round $run of $runs done" >&2
 done
 
@@ -88,6 +93,10 @@ for kind in lab:humidity-lab bare:"bare Qt window" xlib:"Xlib window"; do
   row "${kind#*:}, start → 1.5 s after the map" "$(millions "$(median "$name")")" \
     "$(millions "${low:-—}")–$(millions "${high:-—}"), $(kept "$name") of $runs"
 done
-read -r low high <<<"$(range steps)"
-row "humidity-lab, per column step" "$(awk -v n="$(median steps)" 'BEGIN { printf "%.1f k", n / 1e3 }')" \
-  "${low:-—}–${high:-—}, $(kept steps) of $runs"
+for kind in steps:"humidity-lab, per 3-px column step" \
+  bare_steps:"bare Qt window, per 3-px strip repainted" xlib_steps:"Xlib window, per 3-px strip filled"; do
+  name=${kind%%:*}
+  read -r low high <<<"$(range "$name")"
+  row "${kind#*:}" "$(awk -v n="$(median "$name")" 'BEGIN { if (n == "—") print n; else printf "%.1f k", n / 1e3 }')" \
+    "$(awk -v a="${low:-0}" -v b="${high:-0}" 'BEGIN { printf "%.1f–%.1f k", a / 1e3, b / 1e3 }'), $(kept "$name") of $runs"
+done

@@ -22,18 +22,8 @@
 #include <memory>
 #include <vector>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_ZERO_STATS \
-  do {                       \
-  } while (0)
-#define CALLGRIND_DUMP_STATS_AT(name) \
-  do {                                \
-  } while (0)
-#endif
-
 #include "Unit1.h"
+#include "callgrind_marks.h"
 #include "description_widgets.h"
 #include "qt_scheduler.h"
 #include "ui_Unit1.h"
@@ -158,12 +148,12 @@ int main(int argc, char* argv[]) {
     const long switchesBefore = contextSwitches();
     const double cpuBefore = cpuMs();
     const double press = RecordingScheduler::preciseMs();
-    if (run == 0) CALLGRIND_ZERO_STATS;
+    if (run == 0) BENCH_STEPS_BEGIN();
     ui.Btn_izm->click();  // the first step is taken at once, inside the click
     // Every later step, and the paint of the last one.
     waitUntil(scheduler, [&] { return scheduler.ran.size() >= kSteps - 1; });
     waitMs(20);
-    if (run == 0) CALLGRIND_DUMP_STATS_AT("steps");
+    if (run == 0) BENCH_STEPS_END();
     const double cpu = (cpuMs() - cpuBefore) / kSteps;
     const double switches = double(contextSwitches() - switchesBefore) / kSteps;
     const int woken = threadsWoken(poolBefore, pooledThreads());

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "callgrind_marks.h"
+
 namespace {
 double clockMs(clockid_t clock) {
   timespec t{};
@@ -50,14 +52,18 @@ int main(int argc, char* argv[]) {
       XNextEvent(display, &event);
       if (event.type != Expose || event.xexpose.count != 0) continue;
       paint();
-      if (done < 0)
-        done = 0, cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID), next = clockMs(CLOCK_MONOTONIC);
+      // As the Qt probes do: the steps begin once the window has settled.
+      if (done < 0) done = 0, next = clockMs(CLOCK_MONOTONIC) + 1500;
     }
     if (done >= 0 && done == steps && steps > 0) break;
     int timeout = -1;
     if (done >= 0 && steps > 0) {
       const double now = clockMs(CLOCK_MONOTONIC);
       if (now >= next) {
+        if (done == 0) {
+          BENCH_STEPS_BEGIN();
+          cpuStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+        }
         XSetForeground(display, gc, done % 2 ? 0xc00000 : 0x800000);
         XFillRectangle(display, window, gc, 65, 227 + 3 * done, 18, 3);
         XFlush(display);
@@ -70,6 +76,8 @@ int main(int argc, char* argv[]) {
     pollfd wait{ConnectionNumber(display), POLLIN, 0};
     poll(&wait, 1, timeout);
   }
-  std::printf("cpu_per_step %.4f ms\n", (clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / steps);
+  const double cpu = clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  BENCH_STEPS_END();
+  std::printf("cpu_per_step %.4f ms\n", cpu / steps);
   return 0;
 }
