@@ -106,6 +106,12 @@ class TmainForm : public QWidget {
   QMargins frame_;   // round the window, in device pixels
   bool frameKnown_ = false;
   WindowScale scale_;
+  // Where each column was last put, and at which scale.
+  struct PlacedColumn {
+    int top = -1;
+    WindowScale scale;
+  };
+  std::array<PlacedColumn, 2> placedColumns_{};
   Page shownPage_ = Page::Title;
   bool closeRequested_ = false;
   bool placed_ = false;

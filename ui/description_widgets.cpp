@@ -217,7 +217,7 @@ QPixmap TImage::picture() {
   return picture_;
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent* event) {
   const QPixmap shown = picture();
   if (shown.isNull()) return;
   QPainter painter(this);
@@ -239,9 +239,14 @@ void TImage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, shown);
     return;
   }
-  for (int row = 0; row < shown.height(); row += kBand)
-    painter.drawPixmap(QPointF(0, row / ratio), shown,
-                       QRectF(0, row, shown.width(), std::min(kBand, shown.height() - row)));
+  // A column step repaints a strip of three rows: only the bands that reach it are drawn.
+  const QRect exposed = event->rect();
+  for (int row = 0; row < shown.height(); row += kBand) {
+    const int rows = std::min(kBand, shown.height() - row);
+    const QRectF band(0, row / ratio, width(), rows / ratio);
+    if (!band.intersects(exposed)) continue;
+    painter.drawPixmap(band.topLeft(), shown, QRectF(0, row, shown.width(), rows));
+  }
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
