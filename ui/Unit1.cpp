@@ -291,13 +291,13 @@ void TmainForm::placeColumn(TImage* column, int top) {
   // is already drawn and repaints only the strip it uncovers. Shifted by a fraction it is partly
   // see-through and the page behind it must be painted again.
   column->setAttribute(Qt::WA_OpaquePaintEvent, scale_.wholeDevicePixels());
-  // Where the place falls between whole pixels, the control stands on every pixel it touches and
-  // its picture is drawn at the place itself, so the liquid begins exactly under its mark and in
-  // line with the liquid drawn below it.
   // Every step shows both columns, and only one of them moves.
   PlacedColumn& placed = column == ui->Img_t1 ? placedColumns_[0] : placedColumns_[1];
   if (placed.top == top && placed.scale == scale_) return;
   placed = {top, scale_};
+  // Where the place falls between whole pixels, the control stands on every pixel it touches and
+  // its picture is drawn at the place itself, so the liquid begins exactly under its mark and in
+  // line with the liquid drawn below it.
   QRect described = placement::describedRectInParent(column);
   described.moveTop(top);
   placement::place(column, described, scale_, placement::Fit::Covering);

@@ -30,8 +30,7 @@ QPoint windowOrigin(const QWidget* control, const WindowScale& scale) {
                             : scale.toWindow(described.topLeft());
 }
 
-void putAt(QWidget* control, const WindowScale& scale, Fit fit) {
-  const QRect described = describedRect(control);
+void putAt(QWidget* control, const QRect& described, const WindowScale& scale, Fit fit) {
   QRect inWindow = fit == Fit::Covering ? scale.covering(described) : scale.toWindow(described);
   // A label's text, drawn shrunk to its exact place, may shade the window pixels its rectangle
   // only partly covers.
@@ -57,15 +56,18 @@ QRect describedRectInParent(const QWidget* control) {
 }
 
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fit fit) {
-  control->setProperty(kDescribedRect, inParent.translated(describedOrigin(control)));
+  // Every column step comes here: the rectangle is worked out once and not read back.
+  const QRect described = inParent.translated(describedOrigin(control));
+  control->setProperty(kDescribedRect, described);
   control->setProperty(kCovering, fit == Fit::Covering);
-  putAt(control, scale, fit);
+  putAt(control, described, scale, fit);
 }
 
 void placeAll(QWidget* window, const WindowScale& scale) {
   for (QWidget* control : window->findChildren<QWidget*>()) {
     if (!control->property(kDescribedRect).isValid()) continue;  // not part of the description
-    putAt(control, scale, control->property(kCovering).toBool() ? Fit::Covering : Fit::Rounded);
+    putAt(control, describedRect(control), scale,
+          control->property(kCovering).toBool() ? Fit::Covering : Fit::Rounded);
     QFont font = control->property(kDescribedFont).value<QFont>();
     const auto* scaled = dynamic_cast<const ScaledControl*>(control);
     const bool shrinksType = scale.shrunk() && !(scaled && scaled->drawsDescribedType());

@@ -117,12 +117,17 @@ QRect TGroupBox::captionRect() const {
 }
 
 void TGroupBox::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
   const QRect caption = describedCaption();
   // The frame's top line runs through the caption's middle; its other sides are the page's edges.
   QRect frame = describedRect();
   if (frame.isNull()) frame = QRect(mapTo(window(), QPoint()), size());
   frame.setTop(frame.top() + caption.height() / 2 - 1);
+  const bool touchesCaption = !title().isEmpty() && event->rect().intersects(captionRect());
+  // A column step repaints a strip well inside the frame, where the page draws nothing of its own.
+  const QRect inside =
+      scale().toWindow(frame).translated(-mapTo(window(), QPoint())).adjusted(4, 4, -4, -4);
+  if (!touchesCaption && inside.contains(event->rect())) return;
+  QPainter painter(this);
   if (frame3D_) {
     // A groove: sunken outside, raised inside.
     outline(painter, *this, 0, kShadow, kLight, frame);
@@ -130,7 +135,7 @@ void TGroupBox::paintEvent(QPaintEvent* event) {
   } else {
     outline(painter, *this, 0, kShadow, kShadow, frame);
   }
-  if (title().isEmpty() || !event->rect().intersects(captionRect())) return;
+  if (!touchesCaption) return;
   paintInDescribedPixels(painter, *this);
   painter.fillRect(caption, palette().color(backgroundRole()));
   painter.setFont(font());
