@@ -2,6 +2,7 @@
 // The task page as the screen shows it, at the ratio the test runs at (QT_SCALE_FACTOR) and in a
 // window shrunk to fit a small screen: the moving columns meet the drawing under them exactly;
 // the photograph is made for the screen's ratio.
+#include <QBackingStore>
 #include <QScreen>
 
 #include "jpeg_codec.h"
@@ -86,6 +87,35 @@ class WindowRatios : public QObject {
             qPrintable(QString("%1 at dry %2 is off its mark").arg(column->objectName()).arg(dry)));
       }
     }
+  }
+
+  // A measurement repaints only what each step changes: what the screen then shows is what
+  // painting the whole window draws.
+  void stepsLeaveWhatAWholeRepaintDraws_data() { columnsMeetTheDrawing_data(); }
+  void stepsLeaveWhatAWholeRepaintDraws() {
+    QFETCH(ScreenSize, screen);
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const ScreenSize lab{
+        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
+    WindowFixture f(screen, screen.width > 1600 ? std::vector{screen, lab} : std::vector{screen});
+    f.showAndActivate();
+    f.ui().Btn_exp1->click();
+    QCoreApplication::processEvents();
+    f.random.script(16, 5);  // the longest measurement: both columns to their lowest
+    f.ui().Btn_izm->click();
+    while (!f.clock.idle()) {
+      f.clock.advance(50);
+      QCoreApplication::processEvents();  // each step painted as the screen gets it
+    }
+    // What the window system was given: the offscreen platform keeps it in the backing store.
+    QPaintDevice* device = f.window->backingStore()->paintDevice();
+    QCOMPARE(device->devType(), int(QInternal::Image));
+    QImage onScreen = *static_cast<QImage*>(device);
+    QImage whole = f.window->grab().toImage();
+    onScreen.setDevicePixelRatio(1);
+    whole.setDevicePixelRatio(1);
+    QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
+             whole.convertToFormat(QImage::Format_RGB32));
   }
 
   // The photograph on the title page covers its 276 x 176 place at the screen's full resolution
