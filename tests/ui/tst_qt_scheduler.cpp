@@ -27,13 +27,15 @@ class TestQtScheduler : public QObject {
     clock.at(start + 20, [&] {
       ran.push_back("d");
       clock.at(start + 30, note("later"));
+      clock.at(clock.now(), note("now"));
       clock.at(start, note("past"));  // due at once, after the tasks already due
     });
+    clock.at(start - 1, note("late"));
     clock.cancel(doomed);  // the earliest: the timer turns to the next
     clock.cancel(doomed);
     QVERIFY(ran.empty());  // nothing inside at(), even what is due
-    QTRY_COMPARE(ran.size(), std::size_t(6));
-    QCOMPARE(ran, (Entries{"b", "d", "past", "later", "a", "c"}));
+    QTRY_COMPARE(ran.size(), std::size_t(8));
+    QCOMPARE(ran, (Entries{"late", "b", "d", "now", "past", "later", "a", "c"}));
   }
 
   void aTaskRunsNoEarlierThanItsMoment() {
