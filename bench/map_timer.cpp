@@ -4,12 +4,14 @@
 // first top-level window mapped, and its first complete frame on the screen. The frame is the
 // first damage to that window after which every sample point (-p, in the window's described
 // pixels, RATIO device pixels each) holds the value it still holds MS milliseconds after the map
-// (-w, default 1500). Prints "PID MAP_MS FRAME_MS" and leaves the command running; or
+// (-w, default 1500). Prints "PID MAP_MS FRAME_MS CPU_MS", the last the processor time the
+// command's threads had spent when that frame came, and leaves the command running; or
 // "PID failed REASON" (window vanished, an X error on it, nothing mapped in 30 s, no frame seen)
 // with status 1.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -29,6 +31,24 @@ double nowMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds every thread of `pid` has spent on a processor, from the kernel's scheduler.
+double cpuMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (!folder) return -1;
+  double ns = 0;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    if (FILE* stat = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+      double running = 0;
+      if (std::fscanf(stat, "%lf", &running) == 1) ns += running;
+      std::fclose(stat);
+    }
+  }
+  closedir(folder);
+  return ns / 1e6;
 }
 
 // X errors are expected on windows that come and go before the one that maps (BadWindow on a
@@ -126,6 +146,7 @@ int main(int argc, char* argv[]) {
   double mappedAt = -1;
   struct Seen {
     double at;
+    double cpu;
     std::vector<unsigned long> values;
   };
   std::vector<Seen> frames;
@@ -153,7 +174,7 @@ int main(int argc, char* argv[]) {
         const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
         XDamageSubtract(display, damage->damage, None, None);
         if (damage->drawable == watched && damage->damage == watchedDamage)
-          frames.push_back({at, sample(display, watched, points)});
+          frames.push_back({at, cpuMs(child), sample(display, watched, points)});
       }
       if (!errorOnWatched.empty()) return fail(("X error: " + errorOnWatched).c_str());
     }
@@ -166,10 +187,10 @@ int main(int argc, char* argv[]) {
   if (!errorOnWatched.empty()) return fail(("X error: " + errorOnWatched).c_str());
   if (settled.size() != points.size()) return fail("window unreadable");
   // The first frame from which on the samples never change again.
-  double frameAt = -1;
+  double frameAt = -1, frameCpu = -1;
   for (auto frame = frames.rbegin(); frame != frames.rend() && frame->values == settled; ++frame)
-    frameAt = frame->at;
+    frameAt = frame->at, frameCpu = frame->cpu;
   if (frameAt < 0) return fail("no frame seen");
-  std::printf("%d %.2f %.2f\n", int(child), mappedAt - start, frameAt - start);
+  std::printf("%d %.2f %.2f %.2f\n", int(child), mappedAt - start, frameAt - start, frameCpu);
   return 0;
 }

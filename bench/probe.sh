@@ -1,13 +1,15 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Usage: bench/probe.sh BUILD_DIR [RUNS]
+# Usage: [BENCH_BEFORE=EARLIER_BUILD_DIR] bench/probe.sh BUILD_DIR [RUNS]
 # Measures the lab against the bare Qt window and, for the start-up and the column step, against
 # a plain Xlib window (the floors), on throwaway dummy Xorg servers: RUNS rounds (default 8), each
 # running the lab, the bare window and the Xlib window in turn, so that a busy moment of the
 # machine falls on all of them alike. Prints each figure's median, its range and the runs it is
 # taken over. A run that fails (its window vanished, a probe got an X error, a figure is missing)
-# is left out of the medians and counted in the table. A benchmark, not a test: it never fails on
-# a slow machine.
+# is left out of the medians and counted in the table. With BENCH_BEFORE (a build of an earlier
+# program with this bench/ folder) that program's start-up and step run in the same rounds too,
+# and a second table holds it against this one. A benchmark, not a test: it never fails on a slow
+# machine.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/xorg/dummy_xorg.sh"
@@ -19,7 +21,10 @@ bare=$build/bench/bare-window
 xlib=$build/bench/xlib-window
 timer=$build/bench/map-timer
 steps=$build/bench/step-probe
-for tool in "$lab" "$bare" "$xlib" "$timer" "$steps"; do
+before=${BENCH_BEFORE:+$(cd "$BENCH_BEFORE" && pwd)}
+before_lab=${before:+$before/app/humidity-lab}
+before_steps=${before:+$before/bench/step-probe}
+for tool in "$lab" "$bare" "$xlib" "$timer" "$steps" ${before:+"$before_lab" "$before_steps"}; do
   [ -x "$tool" ] || { echo "probe: $tool is not built" >&2; exit 2; }
 done
 
@@ -76,12 +81,13 @@ record() {
   fi
 }
 
-# start KIND [RATIO] PROGRAM...: starts it under the timer; sets pid and times ("MAP FRAME").
+# start KIND [RATIO] PROGRAM...: starts it under the timer; sets pid and times ("MAP FRAME CPU",
+# CPU being the program's processor time when that frame came).
 start() {
   local kind=$1 ratio=$2 points
   shift 2
   case $kind in
-    lab*) points=("${lab_points[@]}") ;;
+    lab* | before*) points=("${lab_points[@]}") ;;
     bare*) points=("${bare_points[@]}") ;;
     *) points=("${xlib_points[@]}") ;;
   esac
@@ -127,7 +133,7 @@ one_run() {
   idle_cursor=$(idle_cpu "$pid" 5)
   alive "$pid" || { failed "$kind" "the program ended by itself"; return 1; }
   stop_running
-  record "$kind" 7 "$times $rss $anon $idle_title $page_threads $idle_cursor"
+  record "$kind" 8 "$times $rss $anon $idle_title $page_threads $idle_cursor"
 }
 
 # The floor's start-up: its map and first frame only.
@@ -136,7 +142,16 @@ xlib_run() {
   start xlib 1 "$xlib" || return 1
   alive "$pid" || { failed xlib "the window ended by itself"; return 1; }
   stop_running
-  record xlib 2 "$times"
+  record xlib 3 "$times"
+}
+
+# The earlier program's start-up: its map and first frame only.
+before_run() {
+  local pid times
+  start before 1 "$before_lab" || return 1
+  alive "$pid" || { failed before "the program ended by itself"; return 1; }
+  stop_running
+  record before 3 "$times"
 }
 
 # At ratio 2 on a 3840 x 2160 screen (the lab switches it to 3200 x 1800): start-up only.
@@ -144,10 +159,11 @@ ratio2_run() {
   local kind=$1 program pid times
   program=$lab
   [ "$kind" = bare2 ] && program=$bare
+  [ "$kind" = before2 ] && program=$before_lab
   start "$kind" 2 "$program" || return 1
   alive "$pid" || { failed "$kind" "the program ended by itself"; return 1; }
   stop_running
-  record "$kind" 2 "$times"
+  record "$kind" 3 "$times"
 }
 
 # One experiment of the lab's own window with its step clock recorded, then the floors
@@ -159,6 +175,13 @@ step_run() {
     sed -n 's/^period //p' <<<"$out" >>"$results/periods"
   else
     failed steps "the step probe ended without its figures"
+  fi
+  if [ -n "$before" ]; then
+    if out=$(timeout 120 "$before_steps" 1 2>/dev/null) && grep -q '^run ' <<<"$out"; then
+      record before_steps 5 "$(sed -n 's/^run //p' <<<"$out")"
+    else
+      failed before_steps "the step probe ended without its figures"
+    fi
   fi
   for kind in bare xlib; do
     local program=$bare
@@ -175,6 +198,7 @@ dummy_xorg_start || exit 1
 echo "probe: $runs rounds of the lab, the bare window and the Xlib window, in turn, on $DISPLAY" >&2
 for run in $(seq "$runs"); do
   one_run lab
+  [ -n "$before" ] && before_run
   one_run bare
   xlib_run
   echo "probe: start-up round $run of $runs done" >&2
@@ -188,6 +212,7 @@ echo "probe: $runs rounds at ratio 2 on $DISPLAY" >&2
 export QT_SCALE_FACTOR=2
 for run in $(seq "$runs"); do
   ratio2_run lab2
+  [ -n "$before" ] && ratio2_run before2
   ratio2_run bare2
 done
 unset QT_SCALE_FACTOR
@@ -230,6 +255,8 @@ row "start → window mapped" "$(spread lab 1 ms)" "$(spread bare 1 ms)" "$(spre
   "$(ratio "$(median lab 1)" "$(median bare 1)")" "≤ 1.10× bare"
 row "start → first complete frame on screen" "$(spread lab 2 ms)" "$(spread bare 2 ms)" \
   "$(spread xlib 2 ms)" "$(ratio "$(median lab 2)" "$(median bare 2)")" "≤ 1.10× bare"
+row "processor time up to that frame" "$(spread lab 3 ms)" "$(spread bare 3 ms)" \
+  "$(spread xlib 3 ms)" "$(ratio "$(median lab 3)" "$(median bare 3)")" "—"
 row "the same at ratio 2 (3840 × 2160, switched to 3200 × 1800)" "$(spread lab2 2 ms)" \
   "$(spread bare2 2 ms)" — "$(ratio "$(median lab2 2)" "$(median bare2 2)")" "≤ 1.10× bare"
 row "CPU per 3-px column step" "$(spread steps 1 ms 3)" "$(spread bare_steps 1 ms 3) (repainting a 3-px strip)" \
@@ -237,16 +264,16 @@ row "CPU per 3-px column step" "$(spread steps 1 ms 3)" "$(spread bare_steps 1 m
   "≤ 0.08 ms"
 row "pool threads woken by the steps, context switches per step" \
   "$(largest steps 3), $(median steps 2)" — — — "none woken"
-lab_rss=$(median lab 3) bare_rss=$(median bare 3)
+lab_rss=$(median lab 4) bare_rss=$(median bare 4)
 row "resident memory 2 s after the map" \
-  "$(mib "$lab_rss") (anonymous $(mib "$(median lab 4)"))" \
-  "$(mib "$bare_rss") (anonymous $(mib "$(median bare 4)"))" — \
+  "$(mib "$lab_rss") (anonymous $(mib "$(median lab 5)"))" \
+  "$(mib "$bare_rss") (anonymous $(mib "$(median bare 5)"))" — \
   "+$(mib "$(awk -v a="$lab_rss" -v b="$bare_rss" 'BEGIN { print a - b }')")" "≤ bare + 3 MiB"
-row "threads on the task page" "$(median lab 6)" "$(median bare 6)" — \
-  "$(ratio "$(median lab 6)" "$(median bare 6)")" "as the bare window"
-row "idle CPU, title page" "$(median lab 5) %" "$(median bare 5) %" — — "0.000 %"
-row "idle CPU, cursor blinking in a field" "$(median lab 7) %" "$(median bare 7) %" — \
-  "$(ratio "$(median lab 7)" "$(median bare 7)")" "≤ 1.1× bare"
+row "threads on the task page" "$(median lab 7)" "$(median bare 7)" — \
+  "$(ratio "$(median lab 7)" "$(median bare 7)")" "as the bare window"
+row "idle CPU, title page" "$(median lab 6) %" "$(median bare 6) %" — — "0.000 %"
+row "idle CPU, cursor blinking in a field" "$(median lab 8) %" "$(median bare 8) %" — \
+  "$(ratio "$(median lab 8)" "$(median bare 8)")" "≤ 1.1× bare"
 row "step period" "median $(period_at 0.5), p99 $(period_at 0.99) ms" — — — \
   "median 50 ± 0.5, p99 ≤ 52 ms"
 row "drift, last step vs 50·(n − 1)" "≤ $(largest steps 4) ms over 105 steps" — — — "≤ 5 ms"
@@ -257,7 +284,26 @@ row "runs (a failed one is left out)" \
   "start $(counted lab); ratio 2 $(counted lab2); steps $(counted steps)" \
   "start $(counted bare); ratio 2 $(counted bare2); strip $(counted bare_steps)" \
   "start $(counted xlib); strip $(counted xlib_steps)" — "$runs interleaved rounds"
-for kind in lab bare xlib lab2 bare2 steps bare_steps xlib_steps; do
+if [ -n "$before" ]; then
+  echo
+  echo "The same rounds, $before_lab before this build:"
+  echo
+  printf '| %s | %s | %s | %s |\n' figure before after "after ÷ before"
+  printf '| %s | %s | %s | %s |\n' --- --- --- ---
+  for figure in "start → window mapped:before:lab:1:1" \
+    "start → first complete frame on screen:before:lab:2:1" \
+    "processor time up to that frame:before:lab:3:1" \
+    "the same at ratio 2:before2:lab2:2:1" "CPU per 3-px column step:before_steps:steps:1:3"; do
+    IFS=: read -r name was now col decimals <<<"$figure"
+    unit=ms
+    printf '| %s | %s | %s | %s |\n' "$name" "$(spread "$was" "$col" "$unit" "$decimals")" \
+      "$(spread "$now" "$col" "$unit" "$decimals")" "$(ratio "$(median "$now" "$col")" "$(median "$was" "$col")")"
+  done
+  printf '| %s | %s | %s | %s |\n' "runs (a failed one is left out)" \
+    "start $(counted before); ratio 2 $(counted before2); steps $(counted before_steps)" \
+    "start $(counted lab); ratio 2 $(counted lab2); steps $(counted steps)" "$runs interleaved rounds"
+fi
+for kind in lab bare xlib lab2 bare2 steps bare_steps xlib_steps before before2 before_steps; do
   [ -s "$results/$kind.failed" ] && sed "s/^/probe: failed $kind run: /" "$results/$kind.failed" >&2
 done
 exit 0
