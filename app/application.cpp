@@ -84,10 +84,10 @@ bool HumidityLabApplication::FirstPaint::eventFilter(QObject* watched, QEvent* e
 }
 
 QIcon HumidityLabApplication::labIcon() {
-  // Stored uncompressed: these are the bytes in the program, and the images are made over them.
+  // Kept for the program's life: the images are made over these bytes.
   static const QByteArray pixels = [] {
     QByteArray stored = QResource(QStringLiteral(":/icons/window-icon.argb32")).uncompressedData();
-    // Pixels are read 32 bits at a time.
+    // Pixels are read 32 bits at a time (stored uncompressed, they would lie where they fall).
     if (reinterpret_cast<quintptr>(stored.constData()) % 4 != 0)
       stored = QByteArray(stored.constData(), stored.size());
     return stored;
