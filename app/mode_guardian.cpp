@@ -214,7 +214,8 @@ ModeGuardian ModeGuardian::start() {
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return {};
   // Forked twice so that the helper is nobody's child here: the program never waits for it, and
-  // it leaves no zombie behind.
+  // it leaves no zombie behind. The child between them is reaped once the helper has answered,
+  // by when it has long ended: waiting for it here would hold the start-up back.
   const pid_t middle = ::fork();
   if (middle == 0) {
     ::close(sockets[0]);
@@ -227,26 +228,30 @@ ModeGuardian ModeGuardian::start() {
     ::close(sockets[0]);
     return {};
   }
-  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-  }
   // A full socket or a helper gone must never stop the program.
   ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
-  return ModeGuardian(sockets[0], key);
+  return ModeGuardian(sockets[0], key, int(middle));
 }
 
-ModeGuardian::~ModeGuardian() { close(); }
+ModeGuardian::~ModeGuardian() {
+  close();
+  reapMiddle();
+}
 
 ModeGuardian::ModeGuardian(ModeGuardian&& other) noexcept
     : socket_(std::exchange(other.socket_, -1)),
       key_(other.key_),
+      middle_(std::exchange(other.middle_, -1)),
       decided_(other.decided_),
       verdict_(other.verdict_) {}
 
 ModeGuardian& ModeGuardian::operator=(ModeGuardian&& other) noexcept {
   if (this != &other) {
     close();
+    reapMiddle();
     socket_ = std::exchange(other.socket_, -1);
     key_ = other.key_;
+    middle_ = std::exchange(other.middle_, -1);
     decided_ = other.decided_;
     verdict_ = other.verdict_;
   }
@@ -266,6 +271,7 @@ ModeGuardian::Verdict ModeGuardian::verdict() {
     pollfd socket{socket_, POLLIN, 0};
     ::poll(&socket, 1, int(left.count()));
   }
+  reapMiddle();
   verdict_ = byte == kOwner            ? Verdict::Owner
              : byte == kShownElsewhere ? Verdict::Shown
              : byte == kSilent         ? Verdict::Silent
@@ -300,6 +306,13 @@ void ModeGuardian::send(const void* bytes, unsigned long size) {
   ssize_t sent;
   do sent = ::send(socket_, bytes, size, MSG_NOSIGNAL);
   while (sent < 0 && errno == EINTR);
+}
+
+void ModeGuardian::reapMiddle() {
+  if (middle_ <= 0) return;
+  while (::waitpid(middle_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  middle_ = -1;
 }
 
 void ModeGuardian::close() {

@@ -61,12 +61,15 @@ class ModeGuardian {
   void release();
 
  private:
-  ModeGuardian(int socket, std::uint64_t key) : socket_(socket), key_(key) {}
+  ModeGuardian(int socket, std::uint64_t key, int middle)
+      : socket_(socket), key_(key), middle_(middle) {}
   void send(const void* bytes, unsigned long size);
   void close();
+  void reapMiddle();
 
   int socket_ = -1;
   std::uint64_t key_ = 0;
+  int middle_ = -1;  // the child that forks the helper, until it is reaped
   bool decided_ = false;
   Verdict verdict_ = Verdict::NoToken;
 };

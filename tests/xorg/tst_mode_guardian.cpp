@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -217,6 +218,18 @@ class TestModeGuardian : public QObject {
     guardian = ModeGuardian();
     QTRY_VERIFY(ended(helper));
     QCOMPARE(observeScreen(display_).primary, QSize(1280, 1024));
+  }
+
+  // The child that forks the helper is reaped once the helper has answered: no ended child is
+  // left waiting. (This test adopts the helper itself, so the helper is its running child.)
+  void leavesNoEndedChildBehind() {
+    ModeGuardian guardian = ModeGuardian::start();
+    const pid_t helper = theGuardian();
+    QVERIFY(helper > 0);
+    guardian.verdict();
+    QCOMPARE(::waitpid(-1, nullptr, WNOHANG), pid_t(0));
+    guardian.release();
+    QTRY_VERIFY(ended(helper));
   }
 
   // It keeps no terminal, pipe or folder of the program's busy, and a Ctrl+C or a session's
