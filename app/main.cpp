@@ -14,6 +14,7 @@
 #include "session_screen_mode.h"
 #include "shutdown_signals.h"
 #include "single_instance.h"
+#include "switch_ahead.h"
 
 int main(int argc, char* argv[]) {
   // Before Qt: --help, --version and a missing display end here, with no window and no mode switch.
@@ -32,11 +33,13 @@ int main(int argc, char* argv[]) {
   // Caught before the window switches the screen mode.
   ShutdownSignals closeOnSignals;
 
-  const std::unique_ptr<ScreenMode> screenMode = makeScreenModeForSession(guardian);
+  // The switch goes on while the window is built.
+  SwitchAhead screenMode([&guardian] { return makeScreenModeForSession(guardian); },
+                         TmainForm::labMode());
   QtScheduler scheduler;
   exercise::ClockSeededRandom random;
 
-  auto window = std::make_unique<TmainForm>(*screenMode, scheduler, random);
+  auto window = std::make_unique<TmainForm>(screenMode, scheduler, random);
   closeOnSignals.setWindow(window.get());
   instance.setWindow(window.get());
   // Fitted to the frame it will get, so that it need not move once framed.

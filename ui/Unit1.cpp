@@ -142,10 +142,9 @@ void TmainForm::FormCreate() {
   ScrWidth = start.width;
   ScrHeight = start.height;
 
-  // The lab's mode is measured in the window's pixels: a denser screen needs more of its own.
   const WindowScale unshrunk(screen.ratio);
-  const std::optional<ScreenSize> switched = screenMode_.SetResolution(
-      modeSide(unshrunk.toDevice(kLabWidth)), modeSide(unshrunk.toDevice(kLabHeight)));
+  const ScreenSize wanted = labMode();
+  const std::optional<ScreenSize> switched = screenMode_.SetResolution(wanted.width, wanted.height);
   // Qt hears of the new screen size only later, so fit the window to what the switch reports.
   desktop_ = switched ? QSize(switched->width, switched->height) : screen.size;
   available_ = QRect(QPoint(), desktop_).marginsRemoved(screen.panels);
@@ -160,6 +159,12 @@ void TmainForm::FormCreate() {
   showPage(Page::Title);
   experiment_.putColumnsAtRest();
   // Qt paints every widget double-buffered, so the moving columns never flicker.
+}
+
+ScreenSize TmainForm::labMode() {
+  // Measured in the window's pixels: a denser screen needs more of its own.
+  const WindowScale unshrunk(primaryScreenArea().value_or(ScreenArea{}).ratio);
+  return {modeSide(unshrunk.toDevice(kLabWidth)), modeSide(unshrunk.toDevice(kLabHeight))};
 }
 
 void TmainForm::fitToDesktop() {

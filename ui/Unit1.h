@@ -56,6 +56,9 @@ class TmainForm : public QWidget {
   static constexpr std::uint16_t kLabWidth = 1600;
   static constexpr std::uint16_t kLabHeight = 900;
 
+  // The mode the window switches to at start: the lab's size in the screen's own pixels.
+  static ScreenSize labMode();
+
   void FormCreate();
   void FormDestroy();
   void FormKeyPress(char16_t key);
