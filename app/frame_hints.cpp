@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -47,7 +48,9 @@ namespace {
 
 // How long a window manager may take to say which frame it will draw.
 constexpr auto kFrameAnswerTime = std::chrono::milliseconds(250);
-constexpr auto kFrameAnswerPoll = std::chrono::milliseconds(2);
+// Window managers answer within a millisecond or so: look often at first, then less and less.
+constexpr auto kFirstFramePoll = std::chrono::microseconds(100);
+constexpr auto kLongestFramePoll = std::chrono::milliseconds(2);
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
   const xcb_intern_atom_cookie_t cookie =
@@ -131,12 +134,14 @@ std::optional<QMargins> frameToCome() {
   // The answer is a property on the stand-in.
   std::optional<QMargins> frame;
   const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerTime;
+  std::chrono::microseconds poll = kFirstFramePoll;
   do {
     if (const auto got = property(connection, standIn, extents, XCB_ATOM_CARDINAL, 4)) {
       frame = QMargins(int((*got)[0]), int((*got)[2]), int((*got)[1]), int((*got)[3]));
       break;
     }
-    std::this_thread::sleep_for(kFrameAnswerPoll);
+    std::this_thread::sleep_for(poll);
+    poll = std::min<std::chrono::microseconds>(poll * 2, kLongestFramePoll);
   } while (std::chrono::steady_clock::now() < deadline);
   xcb_destroy_window(connection, standIn);
   xcb_flush(connection);
