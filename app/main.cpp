@@ -6,6 +6,7 @@
 #include "application.h"
 #include "command_line.h"
 #include "description_fonts.h"
+#include "font_configuration_ahead.h"
 #include "frame_hints.h"
 #include "mode_guardian.h"
 #include "qt_scheduler.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   if (const auto status = startup::checkDisplay()) return *status;
   // Before Qt too, while this is the process's only thread: the helper is a copy of it.
   ModeGuardian guardian = ModeGuardian::start();
+  FontConfigurationAhead fontConfiguration;
   // One look on every desktop, the one the pictures and layout were made against.
   QApplication::setDesktopSettingsAware(false);
   HumidityLabApplication application(argc, argv);
@@ -39,6 +41,8 @@ int main(int argc, char* argv[]) {
   QtScheduler scheduler;
   exercise::ClockSeededRandom random;
 
+  // Read in full before Qt asks for it, so that it is not read twice.
+  fontConfiguration.wait();
   auto window = std::make_unique<TmainForm>(screenMode, scheduler, random);
   closeOnSignals.setWindow(window.get());
   instance.setWindow(window.get());
