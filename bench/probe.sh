@@ -136,31 +136,11 @@ one_run() {
   record "$kind" 8 "$times $rss $anon $idle_title $page_threads $idle_cursor"
 }
 
-# The floor's start-up: its map and first frame only.
-xlib_run() {
-  local pid times
-  start xlib 1 "$xlib" || return 1
-  alive "$pid" || { failed xlib "the window ended by itself"; return 1; }
-  stop_running
-  record xlib 3 "$times"
-}
-
-# The earlier program's start-up: its map and first frame only.
-before_run() {
-  local pid times
-  start before 1 "$before_lab" || return 1
-  alive "$pid" || { failed before "the program ended by itself"; return 1; }
-  stop_running
-  record before 3 "$times"
-}
-
-# At ratio 2 on a 3840 x 2160 screen (the lab switches it to 3200 x 1800): start-up only.
-ratio2_run() {
-  local kind=$1 program pid times
-  program=$lab
-  [ "$kind" = bare2 ] && program=$bare
-  [ "$kind" = before2 ] && program=$before_lab
-  start "$kind" 2 "$program" || return 1
+# start_only KIND RATIO PROGRAM: the program's start-up alone, its map and first frame (at ratio 2
+# on the 3840 x 2160 screen, which the lab switches to 3200 x 1800).
+start_only() {
+  local kind=$1 ratio=$2 program=$3 pid times
+  start "$kind" "$ratio" "$program" || return 1
   alive "$pid" || { failed "$kind" "the program ended by itself"; return 1; }
   stop_running
   record "$kind" 3 "$times"
@@ -198,9 +178,9 @@ dummy_xorg_start || exit 1
 echo "probe: $runs rounds of the lab, the bare window and the Xlib window, in turn, on $DISPLAY" >&2
 for run in $(seq "$runs"); do
   one_run lab
-  [ -n "$before" ] && before_run
+  [ -n "$before" ] && start_only before 1 "$before_lab"
   one_run bare
-  xlib_run
+  start_only xlib 1 "$xlib"
   echo "probe: start-up round $run of $runs done" >&2
 done
 echo "probe: $runs rounds of the column steps" >&2
@@ -211,9 +191,9 @@ dummy_xorg_start HiDPI || exit 1
 echo "probe: $runs rounds at ratio 2 on $DISPLAY" >&2
 export QT_SCALE_FACTOR=2
 for run in $(seq "$runs"); do
-  ratio2_run lab2
-  [ -n "$before" ] && ratio2_run before2
-  ratio2_run bare2
+  start_only lab2 2 "$lab"
+  [ -n "$before" ] && start_only before2 2 "$before_lab"
+  start_only bare2 2 "$bare"
 done
 unset QT_SCALE_FACTOR
 dummy_xorg_stop
