@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAccessible>
 #include <QApplication>
 #include <memory>
 
@@ -35,14 +36,18 @@ int main(int argc, char* argv[]) {
   // Caught before the window switches the screen mode.
   ShutdownSignals closeOnSignals;
 
+  // Read in full before Qt asks for it, so that it is not read twice.
+  fontConfiguration.wait();
+  // Qt's accessibility bridge connects to the session bus as the first control is made, and
+  // where there is none it forks to start one. Done here, while no thread of ours runs: a child
+  // forked while another thread holds an allocator's lock can hang on it (the sanitizers' does).
+  QAccessible::isActive();
   // The switch goes on while the window is built.
   SwitchAhead screenMode([&guardian] { return makeScreenModeForSession(guardian); },
                          TmainForm::labMode());
   QtScheduler scheduler;
   exercise::ClockSeededRandom random;
 
-  // Read in full before Qt asks for it, so that it is not read twice.
-  fontConfiguration.wait();
   auto window = std::make_unique<TmainForm>(screenMode, scheduler, random);
   closeOnSignals.setWindow(window.get());
   instance.setWindow(window.get());
