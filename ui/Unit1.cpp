@@ -102,6 +102,9 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   ui->setupUi(this);
   description::applyLooks(this);
   placement::recordDescribedPlaces(this);
+  // The psychrometer draws its columns itself: a step repaints only the strips it changes.
+  ui->Image3->carry(ui->Img_t1);
+  ui->Image3->carry(ui->Img_t2);
   // A fixed dialog frame with a close box only, above every other window.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -292,10 +295,6 @@ void TmainForm::showExperiment() {
 }
 
 void TmainForm::placeColumn(TImage* column, int top) {
-  // Drawn on whole device pixels the column's picture covers its control: a step then moves what
-  // is already drawn and repaints only the strip it uncovers. Shifted by a fraction it is partly
-  // see-through and the page behind it must be painted again.
-  column->setAttribute(Qt::WA_OpaquePaintEvent, scale_.wholeDevicePixels());
   // Every step shows both columns, and only one of them moves.
   PlacedColumn& placed = column == ui->Img_t1 ? placedColumns_[0] : placedColumns_[1];
   if (placed.top == top && placed.scale == scale_) return;

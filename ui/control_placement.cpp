@@ -14,6 +14,18 @@ constexpr char kDescribedRect[] = "describedRect";
 constexpr char kDescribedFont[] = "describedFont";
 constexpr char kCovering[] = "describedPlaceCovered";
 
+// The program's own controls keep their described place themselves once placed, which spares a
+// look-up by name (a column step asks for several); Qt's controls keep it as properties.
+const ScaledControl* placedScaled(const QWidget* control) {
+  const auto* scaled = dynamic_cast<const ScaledControl*>(control);
+  return scaled && !scaled->describedRect().isNull() ? scaled : nullptr;
+}
+
+bool covering(const QWidget* control) {
+  if (const ScaledControl* scaled = placedScaled(control)) return scaled->coversDescribedPlace();
+  return control->property(kCovering).toBool();
+}
+
 QPoint describedOrigin(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
   if (!parent || control->isWindow()) return {};
@@ -36,7 +48,8 @@ void putAt(QWidget* control, const QRect& described, const WindowScale& scale, F
   // only partly covers.
   if (scale.shrunk() && qobject_cast<TLabel*>(control)) inWindow = scale.coveringExactly(described);
   control->setGeometry(inWindow.translated(-windowOrigin(control, scale)));
-  if (auto* scaled = dynamic_cast<ScaledControl*>(control)) scaled->setPlacement(&scale, described);
+  if (auto* scaled = dynamic_cast<ScaledControl*>(control))
+    scaled->setPlacement(&scale, described, fit == Fit::Covering);
 }
 
 }  // namespace
@@ -49,7 +62,10 @@ void recordDescribedPlaces(QWidget* window) {
   }
 }
 
-QRect describedRect(const QWidget* control) { return control->property(kDescribedRect).toRect(); }
+QRect describedRect(const QWidget* control) {
+  if (const ScaledControl* scaled = placedScaled(control)) return scaled->describedRect();
+  return control->property(kDescribedRect).toRect();
+}
 
 QRect describedRectInParent(const QWidget* control) {
   return describedRect(control).translated(-describedOrigin(control));
@@ -58,16 +74,17 @@ QRect describedRectInParent(const QWidget* control) {
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fit fit) {
   // Every column step comes here: the rectangle is worked out once and not read back.
   const QRect described = inParent.translated(describedOrigin(control));
-  control->setProperty(kDescribedRect, described);
-  control->setProperty(kCovering, fit == Fit::Covering);
+  if (!dynamic_cast<ScaledControl*>(control)) {
+    control->setProperty(kDescribedRect, described);
+    control->setProperty(kCovering, fit == Fit::Covering);
+  }
   putAt(control, described, scale, fit);
 }
 
 void placeAll(QWidget* window, const WindowScale& scale) {
   for (QWidget* control : window->findChildren<QWidget*>()) {
     if (!control->property(kDescribedRect).isValid()) continue;  // not part of the description
-    putAt(control, describedRect(control), scale,
-          control->property(kCovering).toBool() ? Fit::Covering : Fit::Rounded);
+    putAt(control, describedRect(control), scale, covering(control) ? Fit::Covering : Fit::Rounded);
     QFont font = control->property(kDescribedFont).value<QFont>();
     const auto* scaled = dynamic_cast<const ScaledControl*>(control);
     const bool shrinksType = scale.shrunk() && !(scaled && scaled->drawsDescribedType());

@@ -13,9 +13,10 @@
 #include "jpeg_codec.h"
 #include "pictures.h"
 
-void ScaledControl::setPlacement(const WindowScale* scale, const QRect& described) {
+void ScaledControl::setPlacement(const WindowScale* scale, const QRect& described, bool covering) {
   scale_ = scale;
   described_ = described;
+  covering_ = covering;
   placementChanged();
 }
 
@@ -154,7 +155,41 @@ QString TImage::describedSizeCopy(const QString& jpegResource) {
 void TImage::forget() {
   picture_ = QPixmap();
   pictureRatio_ = 0;
-  update();
+  if (carrier_)
+    carrier_->update(shownAt_);
+  else
+    update();
+}
+
+void TImage::carry(TImage* carried) {
+  carried->carrier_ = this;
+  carried->hide();
+  carried->shownAt_ = QRect(carried->pos() - pos(), carried->size());
+  carried_.push_back(carried);
+  update(carried->shownAt_);
+}
+
+void TImage::carriedMoved(const QRect& was, const QRect& now, bool wholeDevicePixels) {
+  if (was == now) return;
+  // Between whole device pixels the picture is drawn anew for its new place, and a window
+  // pixel's device pixels are shared with its neighbours': all of both places is repainted.
+  if (!wholeDevicePixels) {
+    update(was.united(now).marginsAdded(QMargins(1, 1, 1, 1)));
+    return;
+  }
+  // On whole device pixels every row of a column is the same, so a column moving along itself
+  // changes only the rows between its old and new ends.
+  if (was.left() == now.left() && was.width() == now.width() && was.intersects(now)) {
+    const auto strip = [&](int from, int to) {
+      if (from != to)
+        update(QRect(was.left(), std::min(from, to), was.width(), std::abs(to - from)));
+    };
+    strip(was.top(), now.top());
+    strip(was.bottom() + 1, now.bottom() + 1);
+    return;
+  }
+  update(was);
+  update(now);
 }
 
 void TImage::setDrawing(const QString& name) {
@@ -178,9 +213,14 @@ void TImage::setScaledResource(const QString& path) {
 }
 
 void TImage::placementChanged() {
-  // picture() draws anew if that changed anything. A control that covers what is behind it is
-  // moved by Qt without repainting it, and its picture stays the same on whole device pixels.
-  if (!testAttribute(Qt::WA_OpaquePaintEvent)) update();
+  // picture() draws anew if that changed anything.
+  if (!carrier_) {
+    update();
+    return;
+  }
+  const QRect now(pos() - carrier_->pos(), size());
+  carrier_->carriedMoved(shownAt_, now, scale().wholeDevicePixels());
+  shownAt_ = now;
 }
 
 QPixmap TImage::picture() {
@@ -223,9 +263,22 @@ QPixmap TImage::picture() {
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRegion& exposed = event->region();
+  drawPicture(painter, exposed);
+  for (TImage* carried : carried_) {
+    const QRect at = carried->shownAt_;
+    if (!exposed.intersects(at)) continue;
+    // Translated by window pixels, as Qt places a child, so it lands on the same device pixels.
+    painter.translate(at.topLeft());
+    carried->drawPicture(painter, exposed.translated(-at.topLeft()));
+    painter.translate(-at.topLeft());
+  }
+}
+
+void TImage::drawPicture(QPainter& painter, const QRegion& exposed) {
   const QPixmap shown = picture();
   if (shown.isNull()) return;
-  QPainter painter(this);
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp. (At any other
   // ratio it was drawn narrower for the control, its rows on their own device pixels: a row
   // more or less than the control has is not squeezed away.)
@@ -244,12 +297,14 @@ void TImage::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(0, 0, shown);
     return;
   }
-  // A column step repaints a strip of three rows: only the bands that reach it are drawn.
-  const QRect exposed = event->rect();
-  for (int row = 0; row < shown.height(); row += kBand) {
+  // A column step repaints strips of three rows: only the bands that reach them are drawn.
+  const QRect reach = exposed.boundingRect();
+  const int firstRow = std::max(0, int(std::floor(reach.top() * ratio)) / kBand * kBand);
+  const int endRow = std::min(shown.height(), int(std::ceil((reach.bottom() + 1) * ratio)));
+  for (int row = firstRow; row < endRow; row += kBand) {
     const int rows = std::min(kBand, shown.height() - row);
     const QRectF band(0, row / ratio, width(), rows / ratio);
-    if (!band.intersects(exposed)) continue;
+    if (!exposed.intersects(band.toAlignedRect())) continue;
     painter.drawPixmap(band.topLeft(), shown, QRectF(0, row, shown.width(), rows));
   }
 }

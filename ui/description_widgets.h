@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QValidator>
 #include <QWidget>
+#include <vector>
 
 #include "window_scale.h"
 
@@ -25,10 +28,12 @@ class ScaledControl {
   virtual ~ScaledControl() = default;
   // `scale` is the window's, and outlives the control; `described` is in described pixels from
   // the window's top-left corner.
-  void setPlacement(const WindowScale* scale, const QRect& described);
+  // `covering`: the control stands on every window pixel its described place touches.
+  void setPlacement(const WindowScale* scale, const QRect& described, bool covering = false);
   // The window's scale; 1 where none was given.
   const WindowScale& scale() const;
   QRect describedRect() const { return described_; }
+  bool coversDescribedPlace() const { return covering_; }
 
   // A control that keeps its described type and draws it shrunk with the window, so that its
   // texts keep their described line breaks and fit as they do at the described size.
@@ -51,6 +56,7 @@ class ScaledControl {
  private:
   const WindowScale* scale_ = nullptr;
   QRect described_;
+  bool covering_ = false;
 };
 
 // A page: its caption at the top left, on the page's own background, and a frame whose top line
@@ -116,12 +122,23 @@ class TImage : public QWidget, public ScaledControl {
   // ":/pictures/image1.jpg" -> ":/pictures/image1@1x.jpg"; empty for a name not ending in .jpg.
   static QString describedSizeCopy(const QString& jpegResource);
 
+  // Has this picture draw `carried` over itself, where that control stands, instead of Qt
+  // drawing it as a widget of its own. `carried` keeps its place and its picture but is not
+  // shown by itself: moving it then repaints here only the strips the move changes, where Qt
+  // would copy the window's pixels along and repaint through every widget below it. It must lie
+  // within this control and share its parent.
+  void carry(TImage* carried);
+  // Where a carried picture stands in the picture that carries it.
+  QRect placeInCarrier() const { return shownAt_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void placementChanged() override;
 
  private:
   void forget();
+  void drawPicture(QPainter& painter, const QRegion& exposed);
+  void carriedMoved(const QRect& was, const QRect& now, bool wholeDevicePixels);
 
   QString drawing_;
   bool stretch_ = false;
@@ -130,6 +147,9 @@ class TImage : public QWidget, public ScaledControl {
   QPixmap picture_;  // for pictureRatio_ device pixels per window pixel
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels
+  std::vector<TImage*> carried_;
+  TImage* carrier_ = nullptr;
+  QRect shownAt_;  // where a carried picture was last put, in its carrier
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing
