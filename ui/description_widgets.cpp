@@ -161,12 +161,12 @@ void TImage::forget() {
     update();
 }
 
-void TImage::carry(TImage* carried) {
-  carried->carrier_ = this;
-  carried->hide();
-  carried->shownAt_ = QRect(carried->pos() - pos(), carried->size());
-  carried_.push_back(carried);
-  update(carried->shownAt_);
+void TImage::carry(TImage* column) {
+  column->carrier_ = this;
+  column->hide();
+  column->shownAt_ = QRect(column->pos() - pos(), column->size());
+  carried_.push_back(column);
+  update(column->shownAt_);
 }
 
 void TImage::carriedMoved(const QRect& was, const QRect& now, bool wholeDevicePixels) {
@@ -177,15 +177,12 @@ void TImage::carriedMoved(const QRect& was, const QRect& now, bool wholeDevicePi
     update(was.united(now).marginsAdded(QMargins(1, 1, 1, 1)));
     return;
   }
-  // On whole device pixels every row of a column is the same, so a column moving along itself
-  // changes only the rows between its old and new ends.
+  // On whole device pixels every row of a column is the same, and this picture goes on with the
+  // same rows below it: a column moving along its lane changes only the rows between its old and
+  // new tops.
   if (was.left() == now.left() && was.width() == now.width() && was.intersects(now)) {
-    const auto strip = [&](int from, int to) {
-      if (from != to)
-        update(QRect(was.left(), std::min(from, to), was.width(), std::abs(to - from)));
-    };
-    strip(was.top(), now.top());
-    strip(was.bottom() + 1, now.bottom() + 1);
+    update(QRect(was.left(), std::min(was.top(), now.top()), was.width(),
+                 std::abs(now.top() - was.top())));
     return;
   }
   update(was);

@@ -122,12 +122,13 @@ class TImage : public QWidget, public ScaledControl {
   // ":/pictures/image1.jpg" -> ":/pictures/image1@1x.jpg"; empty for a name not ending in .jpg.
   static QString describedSizeCopy(const QString& jpegResource);
 
-  // Has this picture draw `carried` over itself, where that control stands, instead of Qt
-  // drawing it as a widget of its own. `carried` keeps its place and its picture but is not
-  // shown by itself: moving it then repaints here only the strips the move changes, where Qt
+  // Has this picture draw `column` over itself, where that control stands, instead of Qt
+  // drawing it as a widget of its own. `column` keeps its place and its picture but is not shown
+  // by itself: moving it then repaints here only the strip the move uncovers or covers, where Qt
   // would copy the window's pixels along and repaint through every widget below it. It must lie
-  // within this control and share its parent.
-  void carry(TImage* carried);
+  // within this control and share its parent; every row of its picture must be the same, and
+  // this picture must go on with those rows below it, wherever it stands in its lane.
+  void carry(TImage* column);
   // Where a carried picture stands in the picture that carries it.
   QRect placeInCarrier() const { return shownAt_; }
 
