@@ -17,9 +17,11 @@
 
 #include "accessibility.h"
 #include "answers.h"
+#include "column_lane.h"
 #include "control_placement.h"
 #include "description_fonts.h"
 #include "description_widgets.h"
+#include "psychrometer_picture_geometry.h"
 #include "ui_Unit1.h"
 #include "window_fit.h"
 
@@ -101,10 +103,23 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   description::prepareForControls(this);
   ui->setupUi(this);
   description::applyLooks(this);
+  // Each column is shown by the lane it moves in, over the psychrometer: a step repaints a strip
+  // of that lane alone. The lane holds every place a measurement can give the column.
+  std::array<ColumnLane*, 2> lanes{};
+  for (int i = 0; i < 2; ++i) {
+    TImage* column = i == 0 ? ui->Img_t1 : ui->Img_t2;
+    lanes[i] = new ColumnLane(column, ui->Image3, ui->GB2);
+    lanes[i]->setObjectName(column->objectName() + QStringLiteral("_lane"));
+    lanes[i]->setGeometry(column->x(), geometry::kRestTop, column->width(),
+                          psychrometer_picture::kPaintedLiquidTop +
+                              psychrometer_picture::kColumnHeight - geometry::kRestTop);
+    lanes[i]->stackUnder(column);
+  }
   placement::recordDescribedPlaces(this);
-  // The psychrometer draws its columns itself: a step repaints only the strips it changes.
-  ui->Image3->carry(ui->Img_t1);
-  ui->Image3->carry(ui->Img_t2);
+  // On every window pixel its column may touch.
+  for (ColumnLane* lane : lanes)
+    placement::place(lane, placement::describedRectInParent(lane), scale_,
+                     placement::Fit::Covering);
   // A fixed dialog frame with a close box only, above every other window.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);

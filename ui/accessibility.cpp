@@ -78,7 +78,8 @@ QString resultsHeaderDescription() {
 }
 
 bool isDecoration(const QObject* object) {
-  return object->inherits("TShape") || object->property(kDecorationProperty).toBool();
+  return object->inherits("TShape") || object->inherits("ColumnLane") ||
+         object->property(kDecorationProperty).toBool();
 }
 
 QRect globalRect(const QWidget* widget) {

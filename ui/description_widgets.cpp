@@ -10,6 +10,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include "column_lane.h"
 #include "jpeg_codec.h"
 #include "pictures.h"
 
@@ -155,38 +156,15 @@ QString TImage::describedSizeCopy(const QString& jpegResource) {
 void TImage::forget() {
   picture_ = QPixmap();
   pictureRatio_ = 0;
-  if (carrier_)
-    carrier_->update(shownAt_);
+  if (lane_)
+    lane_->update();
   else
     update();
 }
 
-void TImage::carry(TImage* column) {
-  column->carrier_ = this;
-  column->hide();
-  column->shownAt_ = QRect(column->pos() - pos(), column->size());
-  carried_.push_back(column);
-  update(column->shownAt_);
-}
-
-void TImage::carriedMoved(const QRect& was, const QRect& now, bool wholeDevicePixels) {
-  if (was == now) return;
-  // Between whole device pixels the picture is drawn anew for its new place, and a window
-  // pixel's device pixels are shared with its neighbours': all of both places is repainted.
-  if (!wholeDevicePixels) {
-    update(was.united(now).marginsAdded(QMargins(1, 1, 1, 1)));
-    return;
-  }
-  // On whole device pixels every row of a column is the same, and this picture goes on with the
-  // same rows below it: a column moving along its lane changes only the rows between its old and
-  // new tops.
-  if (was.left() == now.left() && was.width() == now.width() && was.intersects(now)) {
-    update(QRect(was.left(), std::min(was.top(), now.top()), was.width(),
-                 std::abs(now.top() - was.top())));
-    return;
-  }
-  update(was);
-  update(now);
+void TImage::showIn(ColumnLane* lane) {
+  lane_ = lane;
+  hide();
 }
 
 void TImage::setDrawing(const QString& name) {
@@ -211,13 +189,10 @@ void TImage::setScaledResource(const QString& path) {
 
 void TImage::placementChanged() {
   // picture() draws anew if that changed anything.
-  if (!carrier_) {
+  if (lane_)
+    lane_->columnPlaced();
+  else
     update();
-    return;
-  }
-  const QRect now(pos() - carrier_->pos(), size());
-  carrier_->carriedMoved(shownAt_, now, scale().wholeDevicePixels());
-  shownAt_ = now;
 }
 
 QPixmap TImage::picture() {
@@ -261,16 +236,7 @@ QPixmap TImage::picture() {
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRegion& exposed = event->region();
-  drawPicture(painter, exposed);
-  for (TImage* carried : carried_) {
-    const QRect at = carried->shownAt_;
-    if (!exposed.intersects(at)) continue;
-    // Translated by window pixels, as Qt places a child, so it lands on the same device pixels.
-    painter.translate(at.topLeft());
-    carried->drawPicture(painter, exposed.translated(-at.topLeft()));
-    painter.translate(-at.topLeft());
-  }
+  drawPicture(painter, event->region());
 }
 
 void TImage::drawPicture(QPainter& painter, const QRegion& exposed) {

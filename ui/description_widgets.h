@@ -13,9 +13,10 @@
 #include <QString>
 #include <QValidator>
 #include <QWidget>
-#include <vector>
 
 #include "window_scale.h"
+
+class ColumnLane;
 
 class QPainter;
 
@@ -122,15 +123,12 @@ class TImage : public QWidget, public ScaledControl {
   // ":/pictures/image1.jpg" -> ":/pictures/image1@1x.jpg"; empty for a name not ending in .jpg.
   static QString describedSizeCopy(const QString& jpegResource);
 
-  // Has this picture draw `column` over itself, where that control stands, instead of Qt
-  // drawing it as a widget of its own. `column` keeps its place and its picture but is not shown
-  // by itself: moving it then repaints here only the strip the move uncovers or covers, where Qt
-  // would copy the window's pixels along and repaint through every widget below it. It must lie
-  // within this control and share its parent; every row of its picture must be the same, and
-  // this picture must go on with those rows below it, wherever it stands in its lane.
-  void carry(TImage* column);
-  // Where a carried picture stands in the picture that carries it.
-  QRect placeInCarrier() const { return shownAt_; }
+  // Leaves showing this picture to `lane`, which draws it where this control stands. The control
+  // keeps its place and its picture but is not shown by itself.
+  void showIn(ColumnLane* lane);
+  // Draws the picture as the control shows it, in the control's own pixels; only what reaches
+  // `exposed` need be drawn.
+  void drawPicture(QPainter& painter, const QRegion& exposed);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -138,8 +136,6 @@ class TImage : public QWidget, public ScaledControl {
 
  private:
   void forget();
-  void drawPicture(QPainter& painter, const QRegion& exposed);
-  void carriedMoved(const QRect& was, const QRect& now, bool wholeDevicePixels);
 
   QString drawing_;
   bool stretch_ = false;
@@ -148,9 +144,7 @@ class TImage : public QWidget, public ScaledControl {
   QPixmap picture_;  // for pictureRatio_ device pixels per window pixel
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels
-  std::vector<TImage*> carried_;
-  TImage* carrier_ = nullptr;
-  QRect shownAt_;  // where a carried picture was last put, in its carrier
+  ColumnLane* lane_ = nullptr;
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing
