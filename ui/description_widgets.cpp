@@ -260,7 +260,8 @@ void TImage::drawPicture(QPainter& painter, const QRegion& exposed) {
     painter.drawPixmap(0, 0, shown);
     return;
   }
-  // A column step repaints strips of three rows: only the bands that reach them are drawn.
+  // A column step repaints a strip of three rows: only the bands that reach what is exposed are
+  // drawn.
   const QRect reach = exposed.boundingRect();
   const int firstRow = std::max(0, int(std::floor(reach.top() * ratio)) / kBand * kBand);
   const int endRow = std::min(shown.height(), int(std::ceil((reach.bottom() + 1) * ratio)));
