@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "description_widgets.h"
-
 ColumnLane::ColumnLane(TImage* column, TImage* under, QWidget* parent)
     : QWidget(parent), column_(column), under_(under) {
   // Everything behind it is drawn here, so Qt paints nothing through it.
@@ -17,7 +15,7 @@ ColumnLane::ColumnLane(TImage* column, TImage* under, QWidget* parent)
 
 QRect ColumnLane::columnInLane() const { return column_->geometry().translated(-pos()); }
 
-void ColumnLane::columnPlaced() {
+void ColumnLane::picturePlaced() {
   const QRect was = shownAt_;
   const QRect now = columnInLane();
   shownAt_ = now;
@@ -39,6 +37,8 @@ void ColumnLane::columnPlaced() {
   update(was);
   update(now);
 }
+
+void ColumnLane::pictureChanged() { update(); }
 
 void ColumnLane::moveEvent(QMoveEvent* event) {
   // Qt repaints the lane at its new place; only the column's place in it needs keeping.

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
-class TImage;
+#include "description_widgets.h"
 
 // The strip of the page a thermometer's column moves in, shown by one widget that covers what is
 // behind it: the page's background, the picture under the column, and the column over it. A
@@ -16,15 +16,15 @@ class TImage;
 // must be the same, and the picture under it must go on with those rows below it, wherever it
 // stands in the lane; the lane must hold every place the column takes, and the page must draw
 // nothing of its own there.
-class ColumnLane : public QWidget {
+class ColumnLane : public QWidget, public PictureHost {
   Q_OBJECT
 
  public:
   // `column` and `under` must be children of the lane's parent.
   ColumnLane(TImage* column, TImage* under, QWidget* parent);
 
-  // The column has been given a new place or scale.
-  void columnPlaced();
+  void picturePlaced() override;
+  void pictureChanged() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

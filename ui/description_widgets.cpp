@@ -10,7 +10,6 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
-#include "column_lane.h"
 #include "jpeg_codec.h"
 #include "pictures.h"
 
@@ -156,14 +155,14 @@ QString TImage::describedSizeCopy(const QString& jpegResource) {
 void TImage::forget() {
   picture_ = QPixmap();
   pictureRatio_ = 0;
-  if (lane_)
-    lane_->update();
+  if (host_)
+    host_->pictureChanged();
   else
     update();
 }
 
-void TImage::showIn(ColumnLane* lane) {
-  lane_ = lane;
+void TImage::showIn(PictureHost* host) {
+  host_ = host;
   hide();
 }
 
@@ -189,8 +188,8 @@ void TImage::setScaledResource(const QString& path) {
 
 void TImage::placementChanged() {
   // picture() draws anew if that changed anything.
-  if (lane_)
-    lane_->columnPlaced();
+  if (host_)
+    host_->picturePlaced();
   else
     update();
 }

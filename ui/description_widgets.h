@@ -16,9 +16,17 @@
 
 #include "window_scale.h"
 
-class ColumnLane;
-
 class QPainter;
+
+// What shows a picture that is not shown by itself (TImage::showIn).
+class PictureHost {
+ public:
+  virtual ~PictureHost() = default;
+  // The picture was given a new place or scale.
+  virtual void picturePlaced() = 0;
+  // The picture will be drawn anew.
+  virtual void pictureChanged() = 0;
+};
 
 // The kinds of control the window description is made of, beyond Qt's own labels and group boxes.
 
@@ -123,9 +131,9 @@ class TImage : public QWidget, public ScaledControl {
   // ":/pictures/image1.jpg" -> ":/pictures/image1@1x.jpg"; empty for a name not ending in .jpg.
   static QString describedSizeCopy(const QString& jpegResource);
 
-  // Leaves showing this picture to `lane`, which draws it where this control stands. The control
+  // Leaves showing this picture to `host`, which draws it where this control stands. The control
   // keeps its place and its picture but is not shown by itself.
-  void showIn(ColumnLane* lane);
+  void showIn(PictureHost* host);
   // Draws the picture as the control shows it, in the control's own pixels; only what reaches
   // `exposed` need be drawn.
   void drawPicture(QPainter& painter, const QRegion& exposed);
@@ -144,7 +152,7 @@ class TImage : public QWidget, public ScaledControl {
   QPixmap picture_;  // for pictureRatio_ device pixels per window pixel
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels
-  ColumnLane* lane_ = nullptr;
+  PictureHost* host_ = nullptr;
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing
