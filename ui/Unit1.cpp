@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "accessibility.h"
 #include "answers.h"
@@ -105,15 +106,15 @@ TmainForm::TmainForm(ScreenMode& screenMode, exercise::Scheduler& scheduler,
   description::applyLooks(this);
   // Each column is shown by the lane it moves in, over the psychrometer: a step repaints a strip
   // of that lane alone. The lane holds every place a measurement can give the column.
-  std::array<ColumnLane*, 2> lanes{};
-  for (int i = 0; i < 2; ++i) {
-    TImage* column = i == 0 ? ui->Img_t1 : ui->Img_t2;
-    lanes[i] = new ColumnLane(column, ui->Image3, ui->GB2);
-    lanes[i]->setObjectName(column->objectName() + QStringLiteral("_lane"));
-    lanes[i]->setGeometry(column->x(), geometry::kRestTop, column->width(),
-                          psychrometer_picture::kPaintedLiquidTop +
-                              psychrometer_picture::kColumnHeight - geometry::kRestTop);
-    lanes[i]->stackUnder(column);
+  std::vector<ColumnLane*> lanes;
+  for (TImage* column : {ui->Img_t1, ui->Img_t2}) {
+    auto* lane = new ColumnLane(column, ui->Image3, ui->GB2);
+    lane->setObjectName(column->objectName() + QStringLiteral("_lane"));
+    lane->setGeometry(column->x(), geometry::kRestTop, column->width(),
+                      psychrometer_picture::kPaintedLiquidTop +
+                          psychrometer_picture::kColumnHeight - geometry::kRestTop);
+    lane->stackUnder(column);
+    lanes.push_back(lane);
   }
   placement::recordDescribedPlaces(this);
   // On every window pixel its column may touch.

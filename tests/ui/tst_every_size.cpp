@@ -3,7 +3,6 @@
 // shrinks for, and two dense ones. The test runs once at each device pixel ratio (QT_SCALE_FACTOR)
 // and tries the rows of its ratio; the screen modes are faked.
 #include <QAccessible>
-#include <QBackingStore>
 #include <QPainter>
 #include <QScreen>
 
@@ -133,19 +132,6 @@ std::unique_ptr<Lab> EverySize::labOnRow(bool active) {
   QCoreApplication::processEvents();
   [&] { QCOMPARE(lab->window->scale().ratio(), ratio); }();
   return lab;
-}
-
-// What the window system was given (the offscreen platform keeps it in the backing store)
-// against what painting the whole window draws.
-QImage shownAgainstWhole(QWidget& window, QImage* whole) {
-  QPaintDevice* device = window.backingStore()->paintDevice();
-  if (device->devType() != QInternal::Image) return {};
-  QImage shown = *static_cast<QImage*>(device);
-  *whole = window.grab().toImage();
-  shown.setDevicePixelRatio(1);
-  whole->setDevicePixelRatio(1);
-  *whole = whole->convertToFormat(QImage::Format_RGB32);
-  return shown.convertToFormat(QImage::Format_RGB32);
 }
 
 // A whole experiment with the keyboard alone: Tab and Space to the task page, F5, the readings
@@ -487,7 +473,6 @@ void EverySize::subscriptsKeepTheirGaps() {
   }
 }
 
-QTEST_MAIN(EverySize)
 // Each column step repaints only what it changes, and so does «завершить», which puts both columns
 // back at once: the screen then shows what painting the whole window draws.
 void EverySize::columnStepsShowWhatAWholeRepaintDraws() {
@@ -504,10 +489,9 @@ void EverySize::columnStepsShowWhatAWholeRepaintDraws() {
   }
   QCOMPARE(lab->window->experiment().dryTop(), 339);
   QCOMPARE(lab->window->experiment().wetTop(), 414);
-  QImage whole;
-  QImage shown = shownAgainstWhole(*lab->window, &whole);
-  QVERIFY(!shown.isNull());
-  QVERIFY2(shown == whole, "the measurement left the screen unlike the window");
+  QVERIFY(!lab->shownOnScreen().isNull());
+  QVERIFY2(lab->shownOnScreen() == lab->wholeRepaint(),
+           "the measurement left the screen unlike the window");
 
   const QStringList answers = {"16", "11", "5", "48"};
   const std::array fields = {ui.Edit_t1, ui.Edit_t2, ui.Edit_razn, ui.Edit_vlaz};
@@ -518,8 +502,9 @@ void EverySize::columnStepsShowWhatAWholeRepaintDraws() {
   QCoreApplication::processEvents();
   ui.Btn_zaver->click();
   QCoreApplication::processEvents();
-  shown = shownAgainstWhole(*lab->window, &whole);
-  QVERIFY2(shown == whole, "«завершить» left the screen unlike the window");
+  QVERIFY2(lab->shownOnScreen() == lab->wholeRepaint(),
+           "«завершить» left the screen unlike the window");
 }
 
+QTEST_MAIN(EverySize)
 #include "tst_every_size.moc"

@@ -123,7 +123,7 @@ void WindowDescription::controlStandsWhereDescribed_data() {
       "С помощью психометрической таблицы определите относительную влажность воздуха.", 24);
 
   row("Image3", "GB2", {8, 24, 248, 752}, "", -1);
-  // The columns are drawn by the psychrometer under them, not as widgets of their own.
+  // The columns are drawn by the lanes they move in, not as widgets of their own.
   row("Img_t1", "GB2", {57, 219, 18, 210}, "", -1, black, true, false);
   row("Img_t2", "GB2", {187, 219, 18, 210}, "", -1, black, true, false);
   row("Lbl_rez", "GB2", {288, 24, 636, 27}, "Результаты измерений и вычислений занесите в таблицу",

@@ -2,7 +2,6 @@
 // The task page as the screen shows it, at the ratio the test runs at (QT_SCALE_FACTOR) and in a
 // window shrunk to fit a small screen: the moving columns meet the drawing under them exactly;
 // the photograph is made for the screen's ratio.
-#include <QBackingStore>
 #include <QScreen>
 
 #include "jpeg_codec.h"
@@ -108,14 +107,8 @@ class WindowRatios : public QObject {
       QCoreApplication::processEvents();  // each step painted as the screen gets it
     }
     // What the window system was given: the offscreen platform keeps it in the backing store.
-    QPaintDevice* device = f.window->backingStore()->paintDevice();
-    QCOMPARE(device->devType(), int(QInternal::Image));
-    QImage onScreen = *static_cast<QImage*>(device);
-    QImage whole = f.window->grab().toImage();
-    onScreen.setDevicePixelRatio(1);
-    whole.setDevicePixelRatio(1);
-    QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
-             whole.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(f.window->backingStore()->paintDevice()->devType(), int(QInternal::Image));
+    QCOMPARE(f.shownOnScreen(), f.wholeRepaint());
   }
 
   // The photograph on the title page covers its 276 x 176 place at the screen's full resolution

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QTest>
 #include <memory>
 
@@ -35,8 +37,24 @@ struct WindowFixture {
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
   }
 
+  // What the window system was given, one pixel per device pixel: the offscreen platform keeps
+  // it in the backing store. Null where the backing store is not an image.
+  QImage shownOnScreen() const {
+    QPaintDevice* device = window->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image) return {};
+    return devicePixels(*static_cast<QImage*>(device));
+  }
+  // What painting the whole window draws, the same way.
+  QImage wholeRepaint() const { return devicePixels(window->grab().toImage()); }
+
   RecordingScreenMode screen;
   exercise::ManualScheduler clock;
   ScriptedRandom random;
   std::unique_ptr<TmainForm> window;
+
+ private:
+  static QImage devicePixels(QImage image) {
+    image.setDevicePixelRatio(1);
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
 };
