@@ -76,6 +76,10 @@ if [ "$(id -u)" -eq 0 ] && make_user pupil; then
   user=$made
   read -ra as_user <<<"$(as "$user")"
   make_user other && intruder=$made
+  # The build may lie in a folder only root may enter (a checkout in a mktemp -d): the users run
+  # copies from the scratch folder.
+  mkdir -m 755 "$scratch/bin" && install -m 755 "$app" "$probe" "$scratch/bin" || exit 1
+  app=$scratch/bin/$(basename "$app") && probe=$scratch/bin/$(basename "$probe")
 fi
 user_home=$scratch/home
 user_runtime=$scratch/runtime
