@@ -80,6 +80,11 @@ if [ "$(id -u)" -eq 0 ] && make_user pupil; then
   # copies from the scratch folder.
   mkdir -m 755 "$scratch/bin" && install -m 755 "$app" "$probe" "$scratch/bin" || exit 1
   app=$scratch/bin/$(basename "$app") && probe=$scratch/bin/$(basename "$probe")
+  # And the leak checker's suppressions, which a sanitizer build reads at every start.
+  if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) ]]; then
+    install -m 644 "${BASH_REMATCH[1]}" "$scratch/bin/lsan.supp" || exit 1
+    LSAN_OPTIONS=${LSAN_OPTIONS/"${BASH_REMATCH[1]}"/$scratch/bin/lsan.supp}
+  fi
 fi
 user_home=$scratch/home
 user_runtime=$scratch/runtime
