@@ -230,16 +230,27 @@ void TmainForm::FormKeyPress(char16_t key) {
 
 void TmainForm::showPage(Page page) {
   shownPage_ = page;
-  const std::array<std::pair<Page, QGroupBox*>, 4> pages = {{{Page::Title, ui->GB0},
-                                                             {Page::Procedure, ui->GB1},
-                                                             {Page::Task, ui->GB2},
-                                                             {Page::Questions, ui->GB3}}};
-  for (const auto& [each, box] : pages) {
+  for (Page each : {Page::Title, Page::Procedure, Page::Task, Page::Questions}) {
+    QGroupBox* box = pageBox(each);
     QRect described = placement::describedRectInParent(box);
     described.setWidth(each == page ? kPageWidth : 0);
     placement::place(box, described, scale_);
   }
   accessibility_->pageShown();
+}
+
+QGroupBox* TmainForm::pageBox(Page page) const {
+  switch (page) {
+    case Page::Title:
+      return ui->GB0;
+    case Page::Procedure:
+      return ui->GB1;
+    case Page::Task:
+      return ui->GB2;
+    case Page::Questions:
+      return ui->GB3;
+  }
+  return ui->GB0;
 }
 
 void TmainForm::Btn_titClick(QObject*) { showPage(Page::Title); }
@@ -423,6 +434,14 @@ void TmainForm::showEvent(QShowEvent* event) {
   focusFirstControlIfNone();
   // Some platforms know the frame as soon as the window is shown, before anything moves it.
   QMetaObject::invokeMethod(this, &TmainForm::checkFrame, Qt::QueuedConnection);
+  // The shown page's photographs are decoded while the window system maps and frames the
+  // window: started once the window is on its way, so that the decoding does not hold that up.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        for (TImage* image : pageBox(shownPage_)->findChildren<TImage*>()) image->decodeAhead();
+      },
+      Qt::QueuedConnection);
 }
 
 void TmainForm::moveEvent(QMoveEvent* event) {

@@ -88,6 +88,7 @@ class TmainForm : public QWidget {
   void fitToDesktop();
   void checkFrame();
   void showPage(Page page);
+  QGroupBox* pageBox(Page page) const;
   void showExperiment();
   void placeColumn(TImage* column, int top);
   void setFieldsEnabled(bool enabled);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include <QImageReader>
 #include <QKeyEvent>
@@ -194,6 +195,55 @@ void TImage::placementChanged() {
     update();
 }
 
+std::optional<TImage::ShippedPicture> TImage::shippedPicture() const {
+  if (jpegResource_.isEmpty() && scaledResource_.isEmpty()) return std::nullopt;
+  const WindowScale& scale = this->scale();
+  return ShippedPicture{jpegResource_, scaledResource_, scale.ratio(),
+                        scale.windowToDevice(size())};
+}
+
+QImage TImage::decode(const ShippedPicture& shipped) {
+  const double ratio = shipped.ratio;
+  const QSize wanted = shipped.wanted;
+  QImage drawn;
+  if (!shipped.jpegResource.isEmpty()) {
+    // At the described size a copy drawn for exactly that size is decoded whole, far cheaper
+    // than the large one. At other ratios libjpeg decodes the large one straight to its size in
+    // halves, so the usual screens smooth nothing (smoothing would also start Qt's thread pool).
+    if (ratio == 1) drawn = loadJpegResource(describedSizeCopy(shipped.jpegResource), wanted);
+    if (drawn.isNull()) drawn = loadJpegResource(shipped.jpegResource, wanted);
+    return drawn;
+  }
+  // PNGs are read by Qt's own reader alone: guessing the format would load every image plugin.
+  const int shippedScale = std::clamp(int(std::ceil(ratio)), 1, pictures::kTitleScales);
+  QImageReader reader(shipped.scaledResource + QStringLiteral("@%1x.png").arg(shippedScale), "png");
+  reader.setAutoDetectImageFormat(false);
+  drawn = reader.read();
+  if (!drawn.isNull() && drawn.size() != wanted)
+    drawn = drawn.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return drawn;
+}
+
+void TImage::decodeAhead() {
+  const std::optional<ShippedPicture> shipped = shippedPicture();
+  if (!shipped || ahead_.valid() || pictureRatio_ == shipped->ratio) return;
+  try {
+    ahead_ = std::async(std::launch::async, &TImage::decode, *shipped);
+    aheadOf_ = shipped;
+  } catch (const std::system_error&) {
+    // No thread to be had: it is decoded as it is first shown.
+  }
+}
+
+QImage TImage::decodeUsingAhead(const ShippedPicture& shipped) {
+  if (ahead_.valid()) {
+    QImage decoded = ahead_.get();
+    // Decoded for another place or picture than the one shown now: decoded anew.
+    if (aheadOf_ == shipped) return decoded;
+  }
+  return decode(shipped);
+}
+
 QPixmap TImage::picture() {
   const WindowScale& scale = this->scale();
   const double ratio = scale.ratio();
@@ -202,22 +252,9 @@ QPixmap TImage::picture() {
   const QPoint placed = scale.windowToDevice(mapTo(window(), QPoint()));
   const QPointF phase = QPointF(describedRect().topLeft()) * ratio - QPointF(placed);
   if (pictureRatio_ == ratio && picturePhase_ == phase) return picture_;
-  const QSize wanted = scale.windowToDevice(size());
   QImage drawn;
-  if (!jpegResource_.isEmpty()) {
-    // At the described size a copy drawn for exactly that size is decoded whole, far cheaper
-    // than the large one. At other ratios libjpeg decodes the large one straight to its size in
-    // halves, so the usual screens smooth nothing (smoothing would also start Qt's thread pool).
-    if (ratio == 1) drawn = loadJpegResource(describedSizeCopy(jpegResource_), wanted);
-    if (drawn.isNull()) drawn = loadJpegResource(jpegResource_, wanted);
-  } else if (!scaledResource_.isEmpty()) {
-    // PNGs are read by Qt's own reader alone: guessing the format would load every image plugin.
-    const int shippedScale = std::clamp(int(std::ceil(ratio)), 1, pictures::kTitleScales);
-    QImageReader shipped(scaledResource_ + QStringLiteral("@%1x.png").arg(shippedScale), "png");
-    shipped.setAutoDetectImageFormat(false);
-    drawn = shipped.read();
-    if (!drawn.isNull() && drawn.size() != wanted)
-      drawn = drawn.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (const std::optional<ShippedPicture> shipped = shippedPicture()) {
+    drawn = decodeUsingAhead(*shipped);
   } else if (!drawing_.isEmpty()) {
     const QSize natural = pictures::namedSize(drawing_);
     // At the described scale a squeezed picture loses whole pixel columns, as it always has;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QValidator>
 #include <QWidget>
+#include <future>
+#include <optional>
 
 #include "window_scale.h"
 
@@ -137,12 +139,28 @@ class TImage : public QWidget, public ScaledControl {
   // Draws the picture as the control shows it, in the control's own pixels; only what reaches
   // `exposed` need be drawn.
   void drawPicture(QPainter& painter, const QRegion& exposed);
+  // Starts decoding a shipped picture (a photograph or a PNG) for the control's present place
+  // on a thread of its own, so that the first paint finds it decoded. Drawings are painted as
+  // they are shown.
+  void decodeAhead();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void placementChanged() override;
 
  private:
+  // What a shipped picture is decoded from, and to.
+  struct ShippedPicture {
+    QString jpegResource;
+    QString scaledResource;
+    double ratio = 1;
+    QSize wanted;
+    bool operator==(const ShippedPicture&) const = default;
+  };
+  std::optional<ShippedPicture> shippedPicture() const;
+  // Touches no widget, so it may run on any thread.
+  static QImage decode(const ShippedPicture& shipped);
+  QImage decodeUsingAhead(const ShippedPicture& shipped);
   void forget();
 
   QString drawing_;
@@ -153,6 +171,8 @@ class TImage : public QWidget, public ScaledControl {
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels
   PictureHost* host_ = nullptr;
+  std::optional<ShippedPicture> aheadOf_;
+  std::future<QImage> ahead_;  // waited for as the control goes
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The task page as the screen shows it, at the ratio the test runs at (QT_SCALE_FACTOR) and in a
 // window shrunk to fit a small screen: the moving columns meet the drawing under them exactly;
-// the photograph is made for the screen's ratio.
+// the photograph is made for the screen's ratio, and for the place it has when first shown.
 #include <QScreen>
 
 #include "jpeg_codec.h"
@@ -130,6 +130,32 @@ class WindowRatios : public QObject {
     QImage shown = photograph.toImage().convertToFormat(QImage::Format_RGB32);
     shown.setDevicePixelRatio(1);
     QCOMPARE(shown, expected.convertToFormat(QImage::Format_RGB32));
+  }
+
+  // A picture decoded ahead for one place is not shown in another: a control resized before its
+  // first paint gets its picture made for the size it has then.
+  void pictureDecodedAheadFollowsTheControl_data() {
+    QTest::addColumn<QString>("jpeg");
+    QTest::addColumn<QString>("png");
+    QTest::addColumn<QSize>("ahead");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("photograph") << ":/pictures/image1.jpg"
+                                << "" << QSize(276, 176) << QSize(138, 88);
+    QTest::newRow("title") << ""
+                           << ":/pictures/title" << QSize(434, 33) << QSize(217, 16);
+  }
+  void pictureDecodedAheadFollowsTheControl() {
+    QFETCH(QString, jpeg);
+    QFETCH(QString, png);
+    QFETCH(QSize, ahead);
+    QFETCH(QSize, shown);
+    TImage image;
+    image.setJpegResource(jpeg);
+    image.setScaledResource(png);
+    image.resize(ahead);
+    image.decodeAhead();
+    image.resize(shown);
+    QCOMPARE(image.picture().size(), shown);
   }
 };
 
