@@ -229,7 +229,7 @@ void TImage::decodeAhead() {
   if (!shipped || ahead_.valid() || pictureRatio_ == shipped->ratio) return;
   try {
     ahead_ = std::async(std::launch::async, &TImage::decode, *shipped);
-    aheadOf_ = shipped;
+    aheadOf_ = *shipped;
   } catch (const std::system_error&) {
     // No thread to be had: it is decoded as it is first shown.
   }

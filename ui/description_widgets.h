@@ -171,8 +171,8 @@ class TImage : public QWidget, public ScaledControl {
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels
   PictureHost* host_ = nullptr;
-  std::optional<ShippedPicture> aheadOf_;
   std::future<QImage> ahead_;  // waited for as the control goes
+  ShippedPicture aheadOf_;     // what ahead_ decodes, while it is valid
 };
 
 // A label whose lines follow each other at the font's height with no extra leading, the spacing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The task page as the screen shows it, at the ratio the test runs at (QT_SCALE_FACTOR) and in a
 // window shrunk to fit a small screen: the moving columns meet the drawing under them exactly;
-// the photograph is made for the screen's ratio, and for the place it has when first shown.
+// the photograph is made for the screen's ratio, and for the place it has when first painted.
 #include <QScreen>
 
 #include "jpeg_codec.h"
