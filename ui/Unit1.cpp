@@ -329,9 +329,9 @@ void TmainForm::placeColumn(TImage* column, int top) {
   // Where the place falls between whole pixels, the control stands on every pixel it touches and
   // its picture is drawn at the place itself, so the liquid begins exactly under its mark and in
   // line with the liquid drawn below it.
-  QRect described = placement::describedRectInParent(column);
+  QRect described = placement::describedRectIn(*column, *ui->GB2);
   described.moveTop(top);
-  placement::place(column, described, scale_, placement::Fit::Covering);
+  placement::placeIn(*column, *ui->GB2, described, scale_, placement::Fit::Covering);
 }
 
 void TmainForm::setFieldsEnabled(bool enabled) {

@@ -42,14 +42,21 @@ QPoint windowOrigin(const QWidget* control, const WindowScale& scale) {
                             : scale.toWindow(described.topLeft());
 }
 
-void putAt(QWidget* control, const QRect& described, const WindowScale& scale, Fit fit) {
+// `scaled` is the control itself where it is one the program draws; `parentInWindow` is where
+// its parent's origin stands in the window.
+void putAt(QWidget* control, ScaledControl* scaled, const QRect& described, QPoint parentInWindow,
+           const WindowScale& scale, Fit fit) {
   QRect inWindow = fit == Fit::Covering ? scale.covering(described) : scale.toWindow(described);
   // A label's text, drawn shrunk to its exact place, may shade the window pixels its rectangle
   // only partly covers.
   if (scale.shrunk() && qobject_cast<TLabel*>(control)) inWindow = scale.coveringExactly(described);
-  control->setGeometry(inWindow.translated(-windowOrigin(control, scale)));
-  if (auto* scaled = dynamic_cast<ScaledControl*>(control))
-    scaled->setPlacement(&scale, described, fit == Fit::Covering);
+  control->setGeometry(inWindow.translated(-parentInWindow));
+  if (scaled) scaled->setPlacement(&scale, described, fit == Fit::Covering);
+}
+
+void putAt(QWidget* control, const QRect& described, const WindowScale& scale, Fit fit) {
+  putAt(control, dynamic_cast<ScaledControl*>(control), described, windowOrigin(control, scale),
+        scale, fit);
 }
 
 }  // namespace
@@ -71,6 +78,10 @@ QRect describedRectInParent(const QWidget* control) {
   return describedRect(control).translated(-describedOrigin(control));
 }
 
+QRect describedRectIn(const ScaledControl& control, const ScaledControl& parent) {
+  return control.describedRect().translated(-parent.describedRect().topLeft());
+}
+
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fit fit) {
   // Every column step comes here: the rectangle is worked out once and not read back.
   const QRect described = inParent.translated(describedOrigin(control));
@@ -79,6 +90,12 @@ void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fi
     control->setProperty(kCovering, fit == Fit::Covering);
   }
   putAt(control, described, scale, fit);
+}
+
+void placeOwn(QWidget& control, ScaledControl& own, const ScaledControl& parent,
+              const QRect& inParent, const WindowScale& scale, Fit fit) {
+  const QPoint origin = parent.describedRect().topLeft();
+  putAt(&control, &own, inParent.translated(origin), scale.toWindow(origin), scale, fit);
 }
 
 void placeAll(QWidget* window, const WindowScale& scale) {

@@ -6,6 +6,7 @@
 #include "window_scale.h"
 
 class QWidget;
+class ScaledControl;
 
 // The controls of a window where its description puts them, at the window's scale. Each control
 // remembers its described rectangle, in described pixels from the window's top-left corner;
@@ -30,6 +31,21 @@ enum class Fit { Rounded, Covering };
 // and puts it there at `scale`.
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale,
            Fit fit = Fit::Rounded);
+
+// The same for a control the program draws itself, inside another one, once both have been
+// placed: worked out from the places they keep, so that a column step asks nothing by name or
+// type. `own` is `control` itself.
+void placeOwn(QWidget& control, ScaledControl& own, const ScaledControl& parent,
+              const QRect& inParent, const WindowScale& scale, Fit fit = Fit::Rounded);
+
+template <class Own, class OwnParent>
+void placeIn(Own& control, const OwnParent& parent, const QRect& inParent, const WindowScale& scale,
+             Fit fit = Fit::Rounded) {
+  placeOwn(control, control, parent, inParent, scale, fit);
+}
+
+// A control's described place inside its parent, both of them the program's own and placed.
+QRect describedRectIn(const ScaledControl& control, const ScaledControl& parent);
 
 // Puts every control of `window` at its described place for `scale`, with type shrunk with it;
 // the program's own controls learn the scale they are drawn at.
