@@ -83,7 +83,6 @@ QRect describedRectIn(const ScaledControl& control, const ScaledControl& parent)
 }
 
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fit fit) {
-  // Every column step comes here: the rectangle is worked out once and not read back.
   const QRect described = inParent.translated(describedOrigin(control));
   if (!dynamic_cast<ScaledControl*>(control)) {
     control->setProperty(kDescribedRect, described);

@@ -32,9 +32,9 @@ enum class Fit { Rounded, Covering };
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale,
            Fit fit = Fit::Rounded);
 
-// The same for a control the program draws itself, inside another one, once both have been
-// placed: worked out from the places they keep, so that a column step asks nothing by name or
-// type. `own` is `control` itself.
+// The same for a control the program draws itself inside its parent, another such control, once
+// both have been placed: worked out from the places they keep, so that a column step asks
+// nothing by name or type. `own` is `control` itself.
 void placeOwn(QWidget& control, ScaledControl& own, const ScaledControl& parent,
               const QRect& inParent, const WindowScale& scale, Fit fit = Fit::Rounded);
 
