@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -53,6 +54,12 @@ int interpolate(int from, int to, int step, int steps) {
   return from + static_cast<int>(std::lround(double(to - from) * step / steps));
 }
 
+// The device pixel edge nearest to `position`, halves rounded up. Two pictures reach the same
+// edge through different sums (a column and the liquid drawn below it in the psychrometer), and
+// at ratios that are not whole binary fractions such a half may come out a hair either side of
+// it; the bias makes both round it alike, far below any true fraction of a pixel.
+int nearestEdge(double position) { return int(std::lround(position + 1e-7)); }
+
 }  // namespace
 
 bool loadFonts(const QString& directory) {
@@ -80,8 +87,13 @@ void drawTextCentredAt(QPainter& painter, QPointF centre, const QString& text) {
 }
 
 QImage newPicture(QSize size, const Raster& raster, QColor background, QImage::Format format) {
-  QImage picture(int(std::lround(size.width() * raster.ratio * raster.squeeze)),
-                 int(std::lround(size.height() * raster.ratio)), format);
+  // A picture drawn a fraction of a pixel in ends that much further on: its last rule lands on the
+  // pixel past its unshifted size, and would be cut off.
+  auto extent = [](int pixels, double scale, double shift) {
+    return std::max(nearestEdge(pixels * scale), nearestEdge(pixels * scale + shift));
+  };
+  QImage picture(extent(size.width(), raster.ratio * raster.squeeze, raster.phase.x()),
+                 extent(size.height(), raster.ratio, raster.phase.y()), format);
   picture.fill(background);
   return picture;
 }
@@ -97,9 +109,9 @@ void fillCrisp(QPainter& painter, const QRect& area, const QColor& colour) {
   const QTransform to = painter.worldTransform();
   if (to.isRotating()) return painter.fillRect(area, colour);
   auto span = [](int start, int length, double scale, double offset) {
-    const int end = int(std::lround((start + length) * scale + offset));
-    const int begin = length <= kThinPixels ? end - std::max(1, int(std::lround(length * scale)))
-                                            : int(std::lround(start * scale + offset));
+    const int end = nearestEdge((start + length) * scale + offset);
+    const int begin = length <= kThinPixels ? end - std::max(1, nearestEdge(length * scale))
+                                            : nearestEdge(start * scale + offset);
     return std::pair(begin, end - begin);
   };
   const auto [x, width] = span(area.x(), area.width(), to.m11(), to.dx());

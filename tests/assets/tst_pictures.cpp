@@ -739,6 +739,35 @@ class TestPictures : public QObject {
     }
   }
 
+  // Drawn a fraction of a pixel in, as on a shrunk window, the header ends that much further on,
+  // and its outer rules stay in the picture. A 1024 x 768 screen with no window frame shrinks the
+  // window to 1024/1184 and puts the header 0.35 of a pixel below a whole pixel.
+  void headerEdgesStayInThePicture_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPointF>("phase");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("described") << 1.0 << QPointF() << QSize(681, 167);
+    QTest::newRow("1024x768 with no frame") << 1024.0 / 1184 << QPointF(0, 0.35) << QSize(589, 145);
+    QTest::newRow("shrunk to 0.899, shifted both ways")
+        << 0.899 << QPointF(0.45, 0.45) << QSize(613, 151);
+  }
+  void headerEdgesStayInThePicture() {
+    QFETCH(double, ratio);
+    QFETCH(QPointF, phase);
+    QFETCH(QSize, size);
+    const QImage header = pictures::paintResultsHeader(pictures::Raster(ratio, phase));
+    QCOMPARE(header.size(), size);
+    const int right = header.width() - 1, bottom = header.height() - 1;
+    for (int x = 0; x <= right; ++x) {
+      QVERIFY2(isBlack(header.pixel(x, 0)), qPrintable(QString("top rule at %1").arg(x)));
+      QVERIFY2(isBlack(header.pixel(x, bottom)), qPrintable(QString("bottom rule at %1").arg(x)));
+    }
+    for (int y = 0; y <= bottom; ++y) {
+      QVERIFY2(isBlack(header.pixel(0, y)), qPrintable(QString("left rule at %1").arg(y)));
+      QVERIFY2(isBlack(header.pixel(right, y)), qPrintable(QString("right rule at %1").arg(y)));
+    }
+  }
+
   // Every text of the table is drawn inside its cell, clear of the rules, and the whole-degree
   // cells hold their values at a readable size.
   void tableTextsFitAtRatio_data() { atRatio_data(); }
