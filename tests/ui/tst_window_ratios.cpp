@@ -48,9 +48,7 @@ class WindowRatios : public QObject {
       const int width = column->picture().width();
       // Below the column the painted liquid goes on in the same colours, pixel for pixel (but
       // for its outermost device columns, which a shrunk picture may leave to the tube).
-      // (A dense screen that is also too small still shows a faint seam: not held to it.)
-      const bool denseAndShrunk = ratio != 1 && f.window->scale().ratio() < ratio;
-      for (int x = left + 1; x < left + width - 1 && !denseAndShrunk; ++x)
+      for (int x = left + 1; x < left + width - 1; ++x)
         QVERIFY2(shown.pixel(x, bottom - 1) == shown.pixel(x, bottom),
                  qPrintable(QString("seam at x %1").arg(x - left)));
       // Its liquid (which may begin a little below the control) starts right under the
