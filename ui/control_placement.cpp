@@ -91,10 +91,10 @@ void place(QWidget* control, const QRect& inParent, const WindowScale& scale, Fi
   putAt(control, described, scale, fit);
 }
 
-void placeOwn(QWidget& control, ScaledControl& own, const ScaledControl& parent,
-              const QRect& inParent, const WindowScale& scale, Fit fit) {
+void placeIn(TImage& control, const ScaledControl& parent, const QRect& inParent,
+             const WindowScale& scale, Fit fit) {
   const QPoint origin = parent.describedRect().topLeft();
-  putAt(&control, &own, inParent.translated(origin), scale.toWindow(origin), scale, fit);
+  putAt(&control, &control, inParent.translated(origin), scale.toWindow(origin), scale, fit);
 }
 
 void placeAll(QWidget* window, const WindowScale& scale) {

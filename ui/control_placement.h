@@ -7,6 +7,7 @@
 
 class QWidget;
 class ScaledControl;
+class TImage;
 
 // The controls of a window where its description puts them, at the window's scale. Each control
 // remembers its described rectangle, in described pixels from the window's top-left corner;
@@ -32,17 +33,11 @@ enum class Fit { Rounded, Covering };
 void place(QWidget* control, const QRect& inParent, const WindowScale& scale,
            Fit fit = Fit::Rounded);
 
-// The same for a control the program draws itself inside its parent, another such control, once
-// both have been placed: worked out from the places they keep, so that a column step asks
-// nothing by name or type. `own` is `control` itself.
-void placeOwn(QWidget& control, ScaledControl& own, const ScaledControl& parent,
-              const QRect& inParent, const WindowScale& scale, Fit fit = Fit::Rounded);
-
-template <class Own, class OwnParent>
-void placeIn(Own& control, const OwnParent& parent, const QRect& inParent, const WindowScale& scale,
-             Fit fit = Fit::Rounded) {
-  placeOwn(control, control, parent, inParent, scale, fit);
-}
+// The same for a picture inside its parent, a control the program draws itself, once both have
+// been placed: worked out from the places they keep, so that a column step asks nothing by name
+// or type.
+void placeIn(TImage& control, const ScaledControl& parent, const QRect& inParent,
+             const WindowScale& scale, Fit fit = Fit::Rounded);
 
 // A control's described place inside its parent, both of them the program's own and placed.
 QRect describedRectIn(const ScaledControl& control, const ScaledControl& parent);
