@@ -147,11 +147,42 @@ wait_for_window() {
     { problem="shows $(shown_size) while running, not 1600x900"; return 1; }
   window=$(dummy_xorg_window "$1") || { problem="no window appeared"; return 1; }
 }
-# second_start DISPLAY: in the foreground; sets second_status.
+# second_start DISPLAY: waits for it, at most 20 s; sets second_status (124 if it was stopped).
 second_start() {
   program_command "$1"
-  (cd "$start_dir" && exec timeout 20 "${command[@]}") >"$second_log" 2>&1
+  (cd "$start_dir" && exec "${command[@]}") >"$second_log" 2>&1 &
+  local second=$!
+  if ! dummy_xorg_wait_until 20 has_ended "$second"; then
+    # Where a stuck start waits is all a rare hang leaves to go on.
+    echo "    the second start still runs after 20 s:"
+    describe "$second"
+    [ -n "$first" ] && describe "$first"
+    # A start stuck before its event loop does not act on TERM.
+    kill -TERM "$second"
+    dummy_xorg_wait_until 5 has_ended "$second" || kill -KILL "$second"
+    wait "$second"
+    second_status=124
+    return
+  fi
+  wait "$second"
   second_status=$?
+}
+
+# describe PID: what each of the process's threads waits in, and its children's; with gdb, the
+# stacks too.
+describe() {
+  local pid=$1 task child
+  [ -d "/proc/$pid" ] || { echo "    $pid has ended"; return; }
+  echo "    $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-120)"
+  for task in "/proc/$pid"/task/*; do
+    echo "      $(cat "$task/comm" 2>/dev/null): $(sed 's/^.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f1)" \
+      "in $(cat "$task/wchan" 2>/dev/null), system call $(cut -d' ' -f1 "$task/syscall" 2>/dev/null)"
+  done
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 30" 2>/dev/null |
+      grep -E '^(Thread|#)' | sed 's/^/      /'
+  fi
+  for child in $(pgrep -P "$pid"); do describe "$child"; done
 }
 # close PID: the button "выход" of the window, then status 0.
 close() {
@@ -314,7 +345,13 @@ check() {
   problem=""
   xrandr --output "$output" --mode 1920x1080_50 --fb 1920x1080
   saved=$(configuration)
+  first=""
   "$@"
+  if [ -n "$problem" ]; then
+    local pid
+    echo "    the processes of the failed row: $name"
+    for pid in "${started[@]}" $(dummy_xorg_guardians); do describe "$pid"; done
+  fi
   if [ -z "$problem" ]; then
     dummy_xorg_wait_until 5 is_back || problem="shows $(configuration) afterwards, not $saved"
   fi
