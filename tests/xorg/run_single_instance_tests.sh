@@ -27,6 +27,7 @@ app=$(realpath "$app") && probe=$(realpath "$probe") || exit 2
 set -m
 
 started=()
+second_running=""
 users=()
 scratch=""
 cleanup() {
@@ -114,11 +115,12 @@ idle() {
 
 stop_started() {
   local pid
-  for pid in "${started[@]}"; do
+  for pid in "${started[@]}" $second_running; do
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   started=()
+  second_running=""
 }
 
 # What the program starts with in a row; rows change them.
@@ -152,6 +154,7 @@ second_start() {
   program_command "$1"
   (cd "$start_dir" && exec "${command[@]}") >"$second_log" 2>&1 &
   local second=$!
+  second_running=$second
   if ! dummy_xorg_wait_until 20 has_ended "$second"; then
     # Where a stuck start waits is all a rare hang leaves to go on.
     echo "    the second start still runs after 20 s:"
@@ -162,10 +165,12 @@ second_start() {
     dummy_xorg_wait_until 5 has_ended "$second" || kill -KILL "$second"
     wait "$second"
     second_status=124
+    second_running=""
     return
   fi
   wait "$second"
   second_status=$?
+  second_running=""
 }
 
 # describe PID: what each of the process's threads waits in, and its children's; with gdb, the
