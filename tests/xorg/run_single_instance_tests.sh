@@ -160,7 +160,7 @@ second_start() {
     echo "    the second start still runs after 20 s:"
     describe "$second"
     [ -n "$first" ] && describe "$first"
-    # A start stuck before its event loop does not act on TERM.
+    # One that caught TERM for its window but is stuck before its event loop never acts on it.
     kill -TERM "$second"
     dummy_xorg_wait_until 5 has_ended "$second" || kill -KILL "$second"
     wait "$second"
