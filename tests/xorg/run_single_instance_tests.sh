@@ -153,24 +153,21 @@ wait_for_window() {
 second_start() {
   program_command "$1"
   (cd "$start_dir" && exec "${command[@]}") >"$second_log" 2>&1 &
-  local second=$!
-  second_running=$second
-  if ! dummy_xorg_wait_until 20 has_ended "$second"; then
-    # Where a stuck start waits is all a rare hang leaves to go on.
+  second_running=$!
+  local stopped=false
+  if ! dummy_xorg_wait_until 20 has_ended "$second_running"; then
+    # Where a stuck start waits is all a rare hang leaves to go on; the first, if the row fails.
     echo "    the second start still runs after 20 s:"
-    describe "$second"
-    [ -n "$first" ] && describe "$first"
+    describe "$second_running"
     # One that caught TERM for its window but is stuck before its event loop never acts on it.
-    kill -TERM "$second"
-    dummy_xorg_wait_until 5 has_ended "$second" || kill -KILL "$second"
-    wait "$second"
-    second_status=124
-    second_running=""
-    return
+    kill -TERM "$second_running"
+    dummy_xorg_wait_until 5 has_ended "$second_running" || kill -KILL "$second_running"
+    stopped=true
   fi
-  wait "$second"
+  wait "$second_running"
   second_status=$?
   second_running=""
+  if $stopped; then second_status=124; fi
 }
 
 # describe PID: what each of the process's threads waits in, and its children's; with gdb, the
@@ -350,7 +347,6 @@ check() {
   problem=""
   xrandr --output "$output" --mode 1920x1080_50 --fb 1920x1080
   saved=$(configuration)
-  first=""
   "$@"
   if [ -n "$problem" ]; then
     local pid
