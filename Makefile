@@ -8,9 +8,11 @@ BENCH_INSTRUCTION_RUNS ?= 3
 
 # qt6-translations-l10n: Qt's own texts (context menus) in Russian, checked by the tests too.
 # qt6-wayland: the program runs natively in a Wayland session.
+# libxcb-randr0-dev: the screen mode, through the XCB libraries Qt loads anyway; libxrandr-dev:
+# the tests' own view of the screen.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
-  libjpeg62-turbo-dev libx11-dev libxrandr-dev libxcb1-dev libfontconfig-dev fonts-liberation2 \
-  qt6-translations-l10n qt6-wayland
+  libjpeg62-turbo-dev libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxrandr-dev \
+  libfontconfig-dev fonts-liberation2 qt6-translations-l10n qt6-wayland
 # The validators the install-tree test runs on the menu entry and the software-centre data.
 TEST_PACKAGES := desktop-file-utils appstream file
 # The real X server the integration tests and screenshots run on, and the tools that drive it.

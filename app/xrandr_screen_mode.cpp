@@ -4,15 +4,16 @@
 // Before Xlib, whose macros clash with Qt's names.
 #include <QCoreApplication>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+#include <xcb/randr.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
-
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
 
 #include "mode_guardian.h"
 #include "x11_token.h"
@@ -54,16 +55,70 @@ class ServerGrab {
   Display* display_;
 };
 
-template <auto release>
-struct Releaser {
-  template <typename T>
-  void operator()(T* p) const {
-    release(p);
-  }
+// Replies are malloc'ed by xcb.
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
 };
-using Resources = std::unique_ptr<XRRScreenResources, Releaser<XRRFreeScreenResources>>;
-using OutputInfo = std::unique_ptr<XRROutputInfo, Releaser<XRRFreeOutputInfo>>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, Releaser<XRRFreeCrtcInfo>>;
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, FreeReply>;
+
+// Sends a request and waits for its reply; an error is dropped here, as every other is while
+// IgnoredXErrors lives.
+template <typename Request, typename Reply, typename... Arguments>
+auto ask(xcb_connection_t* connection, Request request, Reply reply, Arguments... arguments) {
+  xcb_generic_error_t* error = nullptr;
+  auto* answer = reply(connection, request(connection, arguments...), &error);
+  std::free(error);
+  return Owned<std::remove_pointer_t<decltype(answer)>>(answer);
+}
+
+// The screen's resources, from either query: their replies differ in type, not in content.
+struct Resources {
+  xcb_timestamp_t configTimestamp = XCB_CURRENT_TIME;
+  std::vector<xcb_randr_crtc_t> crtcs;
+  std::vector<xcb_randr_output_t> outputs;
+  std::vector<xcb_randr_mode_info_t> modes;
+};
+
+template <typename Reply, typename Crtcs, typename Outputs, typename Modes>
+std::optional<Resources> resourcesFrom(const Owned<Reply>& reply, Crtcs crtcs, Outputs outputs,
+                                       Modes modes) {
+  if (!reply) return std::nullopt;
+  Resources resources;
+  resources.configTimestamp = reply->config_timestamp;
+  resources.crtcs.assign(crtcs(reply.get()), crtcs(reply.get()) + reply->num_crtcs);
+  resources.outputs.assign(outputs(reply.get()), outputs(reply.get()) + reply->num_outputs);
+  resources.modes.assign(modes(reply.get()), modes(reply.get()) + reply->num_modes);
+  return resources;
+}
+
+std::optional<Resources> screenResources(xcb_connection_t* connection, xcb_window_t root,
+                                         bool hasRandr13) {
+  // The "current" query avoids re-probing the monitors, which can take a noticeable time.
+  if (hasRandr13)
+    return resourcesFrom(ask(connection, xcb_randr_get_screen_resources_current,
+                             xcb_randr_get_screen_resources_current_reply, root),
+                         xcb_randr_get_screen_resources_current_crtcs,
+                         xcb_randr_get_screen_resources_current_outputs,
+                         xcb_randr_get_screen_resources_current_modes);
+  return resourcesFrom(
+      ask(connection, xcb_randr_get_screen_resources, xcb_randr_get_screen_resources_reply, root),
+      xcb_randr_get_screen_resources_crtcs, xcb_randr_get_screen_resources_outputs,
+      xcb_randr_get_screen_resources_modes);
+}
+
+using OutputInfo = Owned<xcb_randr_get_output_info_reply_t>;
+using CrtcInfo = Owned<xcb_randr_get_crtc_info_reply_t>;
+
+CrtcInfo crtcInfo(xcb_connection_t* connection, const Resources& resources, xcb_randr_crtc_t crtc) {
+  return ask(connection, xcb_randr_get_crtc_info, xcb_randr_get_crtc_info_reply, crtc,
+             resources.configTimestamp);
+}
+
+std::vector<xcb_randr_output_t> crtcOutputs(const xcb_randr_get_crtc_info_reply_t& crtc) {
+  const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(&crtc);
+  return {outputs, outputs + crtc.num_outputs};
+}
 
 // The output whose mode is switched, with the CRTC that drives it.
 struct Target {
@@ -72,89 +127,93 @@ struct Target {
   CrtcInfo crtc;
 };
 
-std::optional<Target> findTarget(Display* display, Window root, bool hasRandr13) {
-  // The "current" query avoids re-probing the monitors, which can take a noticeable time.
-  Resources resources{hasRandr13 ? XRRGetScreenResourcesCurrent(display, root)
-                                 : XRRGetScreenResources(display, root)};
+std::optional<Target> findTarget(xcb_connection_t* connection, xcb_window_t root, bool hasRandr13) {
+  std::optional<Resources> resources = screenResources(connection, root, hasRandr13);
   if (!resources) return std::nullopt;
-  auto driven = [&](RROutput id) {
-    OutputInfo info{id != None ? XRRGetOutputInfo(display, resources.get(), id) : nullptr};
-    if (info && (info->connection != RR_Connected || info->crtc == None)) info.reset();
+  auto driven = [&](xcb_randr_output_t id) {
+    OutputInfo info;
+    if (id != XCB_NONE)
+      info = ask(connection, xcb_randr_get_output_info, xcb_randr_get_output_info_reply, id,
+                 resources->configTimestamp);
+    if (info && (info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE))
+      info.reset();
     return info;
   };
-  OutputInfo output = driven(hasRandr13 ? XRRGetOutputPrimary(display, root) : None);
-  for (int i = 0; !output && i < resources->noutput; ++i) output = driven(resources->outputs[i]);
+  xcb_randr_output_t primary = XCB_NONE;
+  if (hasRandr13)
+    if (const auto reply =
+            ask(connection, xcb_randr_get_output_primary, xcb_randr_get_output_primary_reply, root))
+      primary = reply->output;
+  OutputInfo output = driven(primary);
+  for (std::size_t i = 0; !output && i < resources->outputs.size(); ++i)
+    output = driven(resources->outputs[i]);
   if (!output) return std::nullopt;
-  CrtcInfo crtc{XRRGetCrtcInfo(display, resources.get(), output->crtc)};
-  if (!crtc || crtc->mode == None) return std::nullopt;
-  return Target{std::move(resources), std::move(output), std::move(crtc)};
+  CrtcInfo crtc = crtcInfo(connection, *resources, output->crtc);
+  if (!crtc || crtc->mode == XCB_NONE) return std::nullopt;
+  return Target{std::move(*resources), std::move(output), std::move(crtc)};
 }
 
-const XRRModeInfo* findModeInfo(const XRRScreenResources& resources, RRMode id) {
-  for (int i = 0; i < resources.nmode; ++i)
-    if (resources.modes[i].id == id) return &resources.modes[i];
+const xcb_randr_mode_info_t* findModeInfo(const Resources& resources, xcb_randr_mode_t id) {
+  for (const xcb_randr_mode_info_t& mode : resources.modes)
+    if (mode.id == id) return &mode;
   return nullptr;
 }
 
-double refreshHz(const XRRModeInfo& mode) {
-  double lines = mode.vTotal;
-  if (mode.modeFlags & RR_DoubleScan) lines *= 2;
-  if (mode.modeFlags & RR_Interlace) lines /= 2;
-  return mode.hTotal && lines > 0 ? mode.dotClock / (mode.hTotal * lines) : 0;
+double refreshHz(const xcb_randr_mode_info_t& mode) {
+  double lines = mode.vtotal;
+  if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2;
+  if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2;
+  return mode.htotal && lines > 0 ? mode.dot_clock / (mode.htotal * lines) : 0;
 }
 
 // The area a mode covers on the screen: a quarter turn swaps its sides.
-ScreenSize footprint(const XRRModeInfo& mode, Rotation rotation) {
-  const auto width = static_cast<std::uint16_t>(mode.width);
-  const auto height = static_cast<std::uint16_t>(mode.height);
-  if (rotation & (RR_Rotate_90 | RR_Rotate_270)) return {height, width};
-  return {width, height};
+ScreenSize footprint(const xcb_randr_mode_info_t& mode, std::uint16_t rotation) {
+  if (rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270))
+    return {mode.height, mode.width};
+  return {mode.width, mode.height};
 }
 
-std::optional<RRMode> chooseTargetMode(const Target& target, ScreenSize wanted) {
-  const XRRScreenResources& resources = *target.resources;
+std::optional<xcb_randr_mode_t> chooseTargetMode(const Target& target, ScreenSize wanted) {
+  const xcb_randr_mode_t* offered = xcb_randr_get_output_info_modes(target.output.get());
   std::vector<ModeChoice> sameSize;
-  for (int i = 0; i < target.output->nmode; ++i) {
-    const XRRModeInfo* mode = findModeInfo(resources, target.output->modes[i]);
+  for (int i = 0; i < target.output->num_modes; ++i) {
+    const xcb_randr_mode_info_t* mode = findModeInfo(target.resources, offered[i]);
     if (mode && footprint(*mode, target.crtc->rotation) == wanted)
-      sameSize.push_back({mode->id, refreshHz(*mode), i < target.output->npreferred});
+      sameSize.push_back({mode->id, refreshHz(*mode), i < target.output->num_preferred});
   }
   std::optional<double> currentRefresh;
-  if (const XRRModeInfo* current = findModeInfo(resources, target.crtc->mode))
+  if (const xcb_randr_mode_info_t* current = findModeInfo(target.resources, target.crtc->mode))
     currentRefresh = refreshHz(*current);
-  return chooseMode(sameSize, currentRefresh);
+  const auto chosen = chooseMode(sameSize, currentRefresh);
+  if (!chosen) return std::nullopt;
+  return static_cast<xcb_randr_mode_t>(*chosen);
 }
 
 // The smallest screen holding every lit CRTC once the target shows a mode of the wanted size;
 // nothing if the server allows no screen that large.
-std::optional<ScreenSize> screenSizeAfter(Display* display, const Target& target,
-                                          ScreenSize wanted) {
-  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-  const Window root = DefaultRootWindow(display);
-  if (!XRRGetScreenSizeRange(display, root, &minWidth, &minHeight, &maxWidth, &maxHeight))
-    return std::nullopt;
-  const XRRScreenResources& resources = *target.resources;
+std::optional<ScreenSize> screenSizeAfter(xcb_connection_t* connection, xcb_window_t root,
+                                          const Target& target, ScreenSize wanted) {
+  const auto range =
+      ask(connection, xcb_randr_get_screen_size_range, xcb_randr_get_screen_size_range_reply, root);
+  if (!range) return std::nullopt;
   int right = target.crtc->x + wanted.width;
   int bottom = target.crtc->y + wanted.height;
-  for (int i = 0; i < resources.ncrtc; ++i) {
-    if (resources.crtcs[i] == target.output->crtc) continue;
-    CrtcInfo other{XRRGetCrtcInfo(display, target.resources.get(), resources.crtcs[i])};
-    if (!other || other->mode == None) continue;
-    right = std::max(right, other->x + static_cast<int>(other->width));
-    bottom = std::max(bottom, other->y + static_cast<int>(other->height));
+  for (const xcb_randr_crtc_t id : target.resources.crtcs) {
+    if (id == target.output->crtc) continue;
+    const CrtcInfo other = crtcInfo(connection, target.resources, id);
+    if (!other || other->mode == XCB_NONE) continue;
+    right = std::max(right, other->x + int(other->width));
+    bottom = std::max(bottom, other->y + int(other->height));
   }
-  if (right > maxWidth || bottom > maxHeight) return std::nullopt;
-  return ScreenSize{static_cast<std::uint16_t>(std::max(right, minWidth)),
-                    static_cast<std::uint16_t>(std::max(bottom, minHeight))};
+  if (right > range->max_width || bottom > range->max_height) return std::nullopt;
+  return ScreenSize{static_cast<std::uint16_t>(std::max(right, int(range->min_width))),
+                    static_cast<std::uint16_t>(std::max(bottom, int(range->min_height)))};
 }
 
-std::optional<ScreenSize> rootSize(Display* display, Window root) {
-  Window ignoredRoot;
-  int x, y;
-  unsigned int width, height, border, depth;
-  if (!XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth))
-    return std::nullopt;
-  return ScreenSize{static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+std::optional<ScreenSize> rootSize(xcb_connection_t* connection, xcb_window_t root) {
+  const auto geometry = ask(connection, xcb_get_geometry, xcb_get_geometry_reply, root);
+  if (!geometry) return std::nullopt;
+  return ScreenSize{geometry->width, geometry->height};
 }
 
 ScreenSize largerOfEach(ScreenSize a, ScreenSize b) {
@@ -162,11 +221,14 @@ ScreenSize largerOfEach(ScreenSize a, ScreenSize b) {
 }
 
 bool hasRandr12(Display* display, bool* hasRandr13) {
-  IgnoredXErrors ignored(display);
-  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
-      !XRRQueryVersion(display, &major, &minor))
-    return false;
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (!extension || !extension->present) return false;
+  const auto version = ask(connection, xcb_randr_query_version, xcb_randr_query_version_reply,
+                           XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION);
+  if (!version) return false;
+  const auto major = version->major_version;
+  const auto minor = version->minor_version;
   *hasRandr13 = major > 1 || minor >= 3;
   return major > 1 || (major == 1 && minor >= 2);
 }
@@ -176,52 +238,67 @@ ScreenSize savedScreenSize(const SavedScreenConfiguration& saved) {
           static_cast<std::uint16_t>(saved.screenHeight)};
 }
 
+void sendScreenSize(xcb_connection_t* connection, xcb_window_t root, ScreenSize size, int widthMm,
+                    int heightMm) {
+  xcb_randr_set_screen_size(connection, root, size.width, size.height, std::uint32_t(widthMm),
+                            std::uint32_t(heightMm));
+}
+
+// False where the server did not take it (the mode removed, say).
+bool setCrtcConfig(xcb_connection_t* connection, const Resources& resources, xcb_randr_crtc_t crtc,
+                   int x, int y, xcb_randr_mode_t mode, std::uint16_t rotation,
+                   const std::vector<xcb_randr_output_t>& outputs) {
+  const auto reply =
+      ask(connection, xcb_randr_set_crtc_config, xcb_randr_set_crtc_config_reply, crtc,
+          xcb_timestamp_t(XCB_CURRENT_TIME), resources.configTimestamp, std::int16_t(x),
+          std::int16_t(y), mode, rotation, std::uint32_t(outputs.size()), outputs.data());
+  return reply && reply->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+}
+
 // Whether the saved CRTC and screen size are what the server shows now.
-bool inForce(Display* display, bool hasRandr13, const SavedScreenConfiguration& saved) {
-  const Window root = DefaultRootWindow(display);
-  Resources resources{hasRandr13 ? XRRGetScreenResourcesCurrent(display, root)
-                                 : XRRGetScreenResources(display, root)};
+bool inForce(xcb_connection_t* connection, xcb_window_t root, bool hasRandr13,
+             const SavedScreenConfiguration& saved) {
+  const std::optional<Resources> resources = screenResources(connection, root, hasRandr13);
   if (!resources) return false;
-  CrtcInfo crtc{XRRGetCrtcInfo(display, resources.get(), saved.crtc)};
+  const CrtcInfo crtc = crtcInfo(connection, *resources, xcb_randr_crtc_t(saved.crtc));
   if (!crtc || crtc->mode != saved.mode || crtc->x != saved.x || crtc->y != saved.y ||
-      crtc->rotation != saved.rotation ||
-      !std::equal(crtc->outputs, crtc->outputs + crtc->noutput, saved.outputs.begin(),
-                  saved.outputs.end()))
+      crtc->rotation != saved.rotation)
     return false;
-  return rootSize(display, root) == savedScreenSize(saved);
+  const std::vector<xcb_randr_output_t> outputs = crtcOutputs(*crtc);
+  if (!std::equal(outputs.begin(), outputs.end(), saved.outputs.begin(), saved.outputs.end()))
+    return false;
+  return rootSize(connection, root) == savedScreenSize(saved);
 }
 
 // Puts the saved configuration back; the caller grabs the server and ignores errors. False when
 // the server refused the CRTC's configuration (its mode removed, say).
 bool applyConfiguration(Display* display, bool hasRandr13, const SavedScreenConfiguration& saved) {
-  const Window root = DefaultRootWindow(display);
-  Resources resources{hasRandr13 ? XRRGetScreenResourcesCurrent(display, root)
-                                 : XRRGetScreenResources(display, root)};
-  const auto before = rootSize(display, root);
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  const xcb_window_t root = DefaultRootWindow(display);
+  const std::optional<Resources> resources = screenResources(connection, root, hasRandr13);
+  const auto before = rootSize(connection, root);
   if (!resources || !before) return false;
   // Sizes on the way keep the saved screen's density.
-  auto setScreenSize = [&](ScreenSize size) {
+  auto setSizeOnTheWay = [&](ScreenSize size) {
     auto millimetres = [](int pixels, int savedMm, int savedPixels) {
       return std::max(1, static_cast<int>(std::lround(double(pixels) * savedMm / savedPixels)));
     };
-    XRRSetScreenSize(display, root, size.width, size.height,
-                     millimetres(size.width, saved.screenWidthMm, saved.screenWidth),
-                     millimetres(size.height, saved.screenHeightMm, saved.screenHeight));
+    sendScreenSize(connection, root, size,
+                   millimetres(size.width, saved.screenWidthMm, saved.screenWidth),
+                   millimetres(size.height, saved.screenHeightMm, saved.screenHeight));
   };
   const ScreenSize after = savedScreenSize(saved);
   // As when switching: the CRTC must lie inside the screen at every step.
   const ScreenSize meanwhile = largerOfEach(*before, after);
-  if (meanwhile != *before) setScreenSize(meanwhile);
-  std::vector<RROutput> outputs(saved.outputs.begin(), saved.outputs.end());
-  if (XRRSetCrtcConfig(display, resources.get(), saved.crtc, CurrentTime, saved.x, saved.y,
-                       saved.mode, saved.rotation, outputs.data(),
-                       int(outputs.size())) != RRSetConfigSuccess) {
-    if (meanwhile != *before) setScreenSize(*before);
+  if (meanwhile != *before) setSizeOnTheWay(meanwhile);
+  const std::vector<xcb_randr_output_t> outputs(saved.outputs.begin(), saved.outputs.end());
+  if (!setCrtcConfig(connection, *resources, xcb_randr_crtc_t(saved.crtc), saved.x, saved.y,
+                     xcb_randr_mode_t(saved.mode), saved.rotation, outputs)) {
+    if (meanwhile != *before) setSizeOnTheWay(*before);
     return false;
   }
   // The saved millimetres exactly, whatever the sizes on the way were.
-  XRRSetScreenSize(display, root, after.width, after.height, saved.screenWidthMm,
-                   saved.screenHeightMm);
+  sendScreenSize(connection, root, after, saved.screenWidthMm, saved.screenHeightMm);
   return true;
 }
 
@@ -232,7 +309,8 @@ bool restoreScreenConfiguration(Display* display, const SavedScreenConfiguration
   if (!hasRandr12(display, &hasRandr13)) return false;
   IgnoredXErrors ignored(display);
   ServerGrab grab(display);
-  return inForce(display, hasRandr13, saved) || applyConfiguration(display, hasRandr13, saved);
+  return inForce(XGetXCBConnection(display), DefaultRootWindow(display), hasRandr13, saved) ||
+         applyConfiguration(display, hasRandr13, saved);
 }
 
 std::optional<unsigned long> chooseMode(const std::vector<ModeChoice>& sameSize,
@@ -285,11 +363,11 @@ XRandrScreenMode::~XRandrScreenMode() {
 std::optional<ScreenSize> XRandrScreenMode::currentSize() {
   if (!display_) return std::nullopt;
   IgnoredXErrors ignored(display_);
-  const Window root = DefaultRootWindow(display_);
-  if (const auto target = findTarget(display_, root, hasRandr13_))
-    return ScreenSize{static_cast<std::uint16_t>(target->crtc->width),
-                      static_cast<std::uint16_t>(target->crtc->height)};
-  return rootSize(display_, root);
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  const xcb_window_t root = DefaultRootWindow(display_);
+  if (const auto target = findTarget(connection, root, hasRandr13_))
+    return ScreenSize{target->crtc->width, target->crtc->height};
+  return rootSize(connection, root);
 }
 
 std::optional<ScreenSize> XRandrScreenMode::SetResolution(std::uint16_t width,
@@ -339,46 +417,47 @@ void XRandrScreenMode::giveUpToken() {
 }
 
 std::optional<SavedScreenConfiguration> XRandrScreenMode::saveConfiguration() {
-  const Window root = DefaultRootWindow(display_);
-  const auto target = findTarget(display_, root, hasRandr13_);
-  const auto screen = rootSize(display_, root);
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  const xcb_window_t root = DefaultRootWindow(display_);
+  const auto target = findTarget(connection, root, hasRandr13_);
+  const auto screen = rootSize(connection, root);
   if (!target || !screen) return std::nullopt;
-  const XRRCrtcInfo& crtc = *target->crtc;
+  const xcb_randr_get_crtc_info_reply_t& crtc = *target->crtc;
   SavedScreenConfiguration saved;
   saved.crtc = target->output->crtc;
   saved.mode = crtc.mode;
   saved.x = crtc.x;
   saved.y = crtc.y;
   saved.rotation = crtc.rotation;
-  saved.outputs.assign(crtc.outputs, crtc.outputs + crtc.noutput);
+  const std::vector<xcb_randr_output_t> outputs = crtcOutputs(crtc);
+  saved.outputs.assign(outputs.begin(), outputs.end());
   saved.screenWidth = screen->width;
   saved.screenHeight = screen->height;
   saved.screenWidthMm =
       std::max(1, static_cast<int>(std::lround(screen->width * millimetresPerPixelX_)));
   saved.screenHeightMm =
       std::max(1, static_cast<int>(std::lround(screen->height * millimetresPerPixelY_)));
-  saved.footprint = {static_cast<std::uint16_t>(crtc.width),
-                     static_cast<std::uint16_t>(crtc.height)};
+  saved.footprint = {crtc.width, crtc.height};
   return saved;
 }
 
 void XRandrScreenMode::switchTo(ScreenSize wanted) {
-  const Window root = DefaultRootWindow(display_);
-  const auto target = findTarget(display_, root, hasRandr13_);
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  const xcb_window_t root = DefaultRootWindow(display_);
+  const auto target = findTarget(connection, root, hasRandr13_);
   if (!target) return;
   const auto mode = chooseTargetMode(*target, wanted);
   if (!mode) return;
-  const auto before = rootSize(display_, root);
-  const auto after = screenSizeAfter(display_, *target, wanted);
+  const auto before = rootSize(connection, root);
+  const auto after = screenSizeAfter(connection, root, *target, wanted);
   if (!before || !after) return;
 
   // A CRTC must lie inside the screen at every step: grow first, shrink last.
   const ScreenSize meanwhile = largerOfEach(*before, *after);
   if (meanwhile != *before) setScreenSize(meanwhile);
-  const XRRCrtcInfo& crtc = *target->crtc;
-  const bool switched = XRRSetCrtcConfig(display_, target->resources.get(), target->output->crtc,
-                                         CurrentTime, crtc.x, crtc.y, *mode, crtc.rotation,
-                                         crtc.outputs, crtc.noutput) == RRSetConfigSuccess;
+  const xcb_randr_get_crtc_info_reply_t& crtc = *target->crtc;
+  const bool switched = setCrtcConfig(connection, target->resources, target->output->crtc, crtc.x,
+                                      crtc.y, *mode, crtc.rotation, crtcOutputs(crtc));
   const ScreenSize settled = switched ? *after : *before;
   if (settled != meanwhile) setScreenSize(settled);
 }
@@ -387,7 +466,7 @@ void XRandrScreenMode::setScreenSize(ScreenSize size) {
   auto millimetres = [](std::uint16_t pixels, double perPixel) {
     return std::max(1, static_cast<int>(std::lround(pixels * perPixel)));
   };
-  XRRSetScreenSize(display_, DefaultRootWindow(display_), size.width, size.height,
-                   millimetres(size.width, millimetresPerPixelX_),
-                   millimetres(size.height, millimetresPerPixelY_));
+  sendScreenSize(XGetXCBConnection(display_), DefaultRootWindow(display_), size,
+                 millimetres(size.width, millimetresPerPixelX_),
+                 millimetres(size.height, millimetresPerPixelY_));
 }
