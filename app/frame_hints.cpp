@@ -17,6 +17,8 @@
 // After Qt's headers: Xlib defines macros (Bool, Status) that Qt's would trip over.
 #include <X11/Xlib.h>
 
+#include "xcb_reply.h"
+
 namespace {
 
 // The Motif window manager hints, as window managers read them from _MOTIF_WM_HINTS.
@@ -66,18 +68,15 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 std::optional<std::array<std::uint32_t, 4>> property(xcb_connection_t* connection,
                                                      xcb_window_t window, xcb_atom_t name,
                                                      xcb_atom_t type, unsigned count) {
-  const xcb_get_property_cookie_t cookie =
-      xcb_get_property(connection, 0, window, name, type, 0, count);
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
-  std::free(error);
+  const auto reply = xcbreply::ask(connection, xcb_get_property, xcb_get_property_reply,
+                                   std::uint8_t(0), window, name, type, std::uint32_t(0), count);
   std::optional<std::array<std::uint32_t, 4>> values;
-  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(4 * count)) {
+  if (reply && reply->format == 32 &&
+      xcb_get_property_value_length(reply.get()) >= int(4 * count)) {
     values.emplace();
-    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     for (unsigned i = 0; i < count && i < 4; ++i) (*values)[i] = data[i];
   }
-  std::free(reply);
   return values;
 }
 

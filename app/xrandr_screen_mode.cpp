@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <type_traits>
 
 #include "mode_guardian.h"
 #include "x11_token.h"
+#include "xcb_reply.h"
 
 namespace {
 
@@ -55,22 +54,8 @@ class ServerGrab {
   Display* display_;
 };
 
-// Replies are malloc'ed by xcb.
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, FreeReply>;
-
-// Sends a request and waits for its reply; an error is dropped here, as every other is while
-// IgnoredXErrors lives.
-template <typename Request, typename Reply, typename... Arguments>
-auto ask(xcb_connection_t* connection, Request request, Reply reply, Arguments... arguments) {
-  xcb_generic_error_t* error = nullptr;
-  auto* answer = reply(connection, request(connection, arguments...), &error);
-  std::free(error);
-  return Owned<std::remove_pointer_t<decltype(answer)>>(answer);
-}
+using xcbreply::ask;
+using xcbreply::Owned;
 
 // The screen's resources, from either query: their replies differ in type, not in content.
 struct Resources {

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+
+namespace xcbreply {
+
+// xcb hands replies and errors over as malloc'ed blocks.
+struct Free {
+  void operator()(void* block) const { std::free(block); }
+};
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, Free>;
+
+// Sends a request and waits for its reply: empty when the request failed, whose error comes
+// back here and is dropped, instead of reaching the connection's error handling.
+template <typename Request, typename Reply, typename... Arguments>
+auto ask(xcb_connection_t* connection, Request request, Reply reply, Arguments... arguments) {
+  xcb_generic_error_t* error = nullptr;
+  auto* answer = reply(connection, request(connection, arguments...), &error);
+  std::free(error);
+  return Owned<std::remove_pointer_t<decltype(answer)>>(answer);
+}
+
+}  // namespace xcbreply
