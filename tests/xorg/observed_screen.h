@@ -72,8 +72,9 @@ inline bool xrandr(const QStringList& arguments) {
 }
 
 // Starting configurations the real programs meet and a size-only restore gets wrong: a refresh
-// rate other than 60 Hz, and a screen larger than the output's mode. The 50 Hz mode is made on
-// first use.
+// rate other than 60 Hz, and a screen larger than the output's mode; and a mode narrower and
+// taller than 1600 x 900, whose way back passes a screen larger than either. The 50 Hz mode is
+// made on first use.
 inline bool setStartConfiguration(const QString& output, const QString& name) {
   if (name == QLatin1String("1920x1080 at 49.93 Hz")) {
     xrandr({"--newmode", "1920x1080_50", "141.50", "1920", "2032", "2232", "2544", "1080", "1083",
@@ -81,6 +82,8 @@ inline bool setStartConfiguration(const QString& output, const QString& name) {
     xrandr({"--addmode", output, "1920x1080_50"});
     return xrandr({"--output", output, "--mode", "1920x1080_50", "--fb", "1920x1080"});
   }
+  if (name == QLatin1String("1280x1024"))
+    return xrandr({"--output", output, "--mode", "1280x1024", "--fb", "1280x1024"});
   if (name == QLatin1String("1920x1080 on a 2400x1350 screen"))
     return xrandr({"--output", output, "--mode", "1920x1080", "--fb", "2400x1350"});
   return xrandr({"--output", output, "--mode", "1920x1080", "--fb", "1920x1080"});

@@ -84,14 +84,20 @@ class TestXRandrScreenMode : public QObject {
   // before its first switch, not just some mode of that size.
   void restoresTheSavedConfigurationExactly_data() {
     QTest::addColumn<QString>("start");
+    QTest::addColumn<QSize>("startMode");
     QTest::addColumn<QSize>("screen");
     QTest::newRow("a refresh rate other than 60 Hz")
-        << QStringLiteral("1920x1080 at 49.93 Hz") << QSize(1920, 1080);
+        << QStringLiteral("1920x1080 at 49.93 Hz") << QSize(1920, 1080) << QSize(1920, 1080);
     QTest::newRow("a screen larger than the mode")
-        << QStringLiteral("1920x1080 on a 2400x1350 screen") << QSize(2400, 1350);
+        << QStringLiteral("1920x1080 on a 2400x1350 screen") << QSize(1920, 1080)
+        << QSize(2400, 1350);
+    // The way back passes a screen of 1600 x 1024, which holds both modes, and must not stay there.
+    QTest::newRow("a narrower, taller mode")
+        << QStringLiteral("1280x1024") << QSize(1280, 1024) << QSize(1280, 1024);
   }
   void restoresTheSavedConfigurationExactly() {
     QFETCH(QString, start);
+    QFETCH(QSize, startMode);
     QFETCH(QSize, screen);
     QVERIFY(setStartConfiguration(output_, start));
     const ObservedScreen before = observeScreen(display_);
@@ -100,7 +106,7 @@ class TestXRandrScreenMode : public QObject {
     XRandrScreenMode mode(display_.constData());
     QCOMPARE(toQSize(mode.SetResolution(1600, 900)), QSize(1600, 900));
     QCOMPARE(observeScreen(display_).screen, QSize(1600, 900));
-    QCOMPARE(toQSize(mode.SetResolution(1920, 1080)), QSize(1920, 1080));
+    QCOMPARE(toQSize(mode.SetResolution(startMode.width(), startMode.height())), startMode);
     QCOMPARE(observeScreen(display_).configuration(), before.configuration());
     QCOMPARE(observeScreen(display_).screen, screen);
   }
