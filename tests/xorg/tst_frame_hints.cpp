@@ -239,7 +239,7 @@ void FrameHintsTest::realManagers() {
     QVERIFY2(QTest::qWaitFor([&] { return (got = frameExtents(x_, id)).has_value(); }, 20000),
              "the window manager put no frame round the window");
     QCOMPARE(describe(ahead), describe(got));
-    // A title bar, with the close box: the hints ask for one.
+    // A title bar: the hints ask for a title and a border.
     QVERIFY2(got->top() > got->left(), qPrintable(describe(got)));
   }
   // Once the manager has ended, whatever it left on the root window names no manager.
