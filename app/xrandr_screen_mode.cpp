@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <span>
 
 #include "mode_guardian.h"
 #include "x11_token.h"
@@ -100,9 +101,9 @@ CrtcInfo crtcInfo(xcb_connection_t* connection, const Resources& resources, xcb_
              resources.configTimestamp);
 }
 
-std::vector<xcb_randr_output_t> crtcOutputs(const xcb_randr_get_crtc_info_reply_t& crtc) {
-  const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(&crtc);
-  return {outputs, outputs + crtc.num_outputs};
+// The outputs a CRTC drives, where they lie in its reply.
+std::span<const xcb_randr_output_t> crtcOutputs(const xcb_randr_get_crtc_info_reply_t& crtc) {
+  return {xcb_randr_get_crtc_info_outputs(&crtc), crtc.num_outputs};
 }
 
 // The output whose mode is switched, with the CRTC that drives it.
@@ -232,7 +233,7 @@ void sendScreenSize(xcb_connection_t* connection, xcb_window_t root, ScreenSize 
 // False where the server did not take it (the mode removed, say).
 bool setCrtcConfig(xcb_connection_t* connection, const Resources& resources, xcb_randr_crtc_t crtc,
                    int x, int y, xcb_randr_mode_t mode, std::uint16_t rotation,
-                   const std::vector<xcb_randr_output_t>& outputs) {
+                   std::span<const xcb_randr_output_t> outputs) {
   const auto reply =
       ask(connection, xcb_randr_set_crtc_config, xcb_randr_set_crtc_config_reply, crtc,
           xcb_timestamp_t(XCB_CURRENT_TIME), resources.configTimestamp, std::int16_t(x),
@@ -249,7 +250,7 @@ bool inForce(xcb_connection_t* connection, xcb_window_t root, bool hasRandr13,
   if (!crtc || crtc->mode != saved.mode || crtc->x != saved.x || crtc->y != saved.y ||
       crtc->rotation != saved.rotation)
     return false;
-  const std::vector<xcb_randr_output_t> outputs = crtcOutputs(*crtc);
+  const auto outputs = crtcOutputs(*crtc);
   if (!std::equal(outputs.begin(), outputs.end(), saved.outputs.begin(), saved.outputs.end()))
     return false;
   return rootSize(connection, root) == savedScreenSize(saved);
@@ -414,7 +415,7 @@ std::optional<SavedScreenConfiguration> XRandrScreenMode::saveConfiguration() {
   saved.x = crtc.x;
   saved.y = crtc.y;
   saved.rotation = crtc.rotation;
-  const std::vector<xcb_randr_output_t> outputs = crtcOutputs(crtc);
+  const auto outputs = crtcOutputs(crtc);
   saved.outputs.assign(outputs.begin(), outputs.end());
   saved.screenWidth = screen->width;
   saved.screenHeight = screen->height;

@@ -9,13 +9,13 @@
 #include <QProcess>
 #include <QWidget>
 
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include <xcb/xcb.h>
 
 #include "frame_hints.h"
+#include "xcb_reply.h"
 
 namespace {
 
@@ -34,12 +34,9 @@ class Connection {
   }
 
   xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
+    const auto reply = xcbreply::ask(connection_, xcb_intern_atom, xcb_intern_atom_reply,
+                                     std::uint8_t(0), std::uint16_t(std::strlen(name)), name);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 
   xcb_window_t newWindow() {
@@ -61,21 +58,17 @@ class Connection {
   // The first `count` 32-bit values of a property, if it has as many.
   std::optional<QList<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t name,
                                                 xcb_atom_t type, unsigned count) {
-    auto* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, name, type, 0, count), nullptr);
-    std::optional<QList<std::uint32_t>> values;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(4 * count)) {
-      const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-      values = QList<std::uint32_t>(data, data + count);
-    }
-    std::free(reply);
-    return values;
+    const auto reply = xcbreply::ask(connection_, xcb_get_property, xcb_get_property_reply,
+                                     std::uint8_t(0), window, name, type, std::uint32_t(0), count);
+    if (!reply || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) < int(4 * count))
+      return std::nullopt;
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QList<std::uint32_t>(data, data + count);
   }
 
   // Done on the server once this returns.
-  void sync() {
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-  }
+  void sync() { xcbreply::ask(connection_, xcb_get_input_focus, xcb_get_input_focus_reply); }
 
  private:
   xcb_atom_t checkAtom() { return atom("_NET_SUPPORTING_WM_CHECK"); }
