@@ -9,6 +9,7 @@
 #include "description_fonts.h"
 #include "font_configuration_ahead.h"
 #include "frame_hints.h"
+#include "guardian_helper.h"
 #include "mode_guardian.h"
 #include "qt_scheduler.h"
 #include "qt_translation.h"
@@ -22,8 +23,9 @@ int main(int argc, char* argv[]) {
   // Before Qt: --help, --version and a missing display end here, with no window and no mode switch.
   if (const auto status = startup::handleCommandLine(argc, argv)) return *status;
   if (const auto status = startup::checkDisplay()) return *status;
-  // Before Qt too, while this is the process's only thread: the helper is a copy of it.
-  ModeGuardian guardian = ModeGuardian::start();
+  // Before Qt too, while this is the process's only thread: where its own program is missing,
+  // the helper is a copy of this process.
+  ModeGuardian guardian = ModeGuardian::start(guardianHelperPath());
   FontConfigurationAhead fontConfiguration;
   // One look on every desktop, the one the pictures and layout were made against.
   QApplication::setDesktopSettingsAware(false);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -66,6 +68,12 @@ bool tell(int socket, char byte) {
   do sent = ::send(socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
   while (sent < 0 && errno == EINTR);
   return sent == 1;
+}
+
+void sendMessage(int socket, const void* bytes, std::size_t size) {
+  ssize_t sent;
+  do sent = ::send(socket, bytes, size, MSG_NOSIGNAL);
+  while (sent < 0 && errno == EINTR);
 }
 
 // The fixed fields of a configuration, in the order they travel; one list for both ends.
@@ -197,14 +205,42 @@ std::optional<SavedScreenConfiguration> serve(Display* display, const x11token::
   if (claim != x11token::Claim::Taken) ::_exit(0);
   if (const auto saved = serve(display, names, mine, socket))
     restoreScreenConfiguration(display, *saved);
-  // No exit handlers: they belong to the program this process was copied from. The token goes
-  // with the connection, after the restore it made.
+  // No exit handlers: in a forked helper they are the program's. The token goes with the
+  // connection, after the restore it made.
   ::_exit(0);
+}
+
+// The helper program, its end of the socket on descriptor 3. Its process forks the helper and
+// ends; -1 where it could not be started.
+pid_t spawnHelper(const std::string& path, int helperEnd) {
+  if (path.empty()) return -1;
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
+  pid_t spawned = -1;
+  char name[] = "humidity-guard";
+  char* const arguments[] = {name, nullptr};
+  if (::posix_spawn_file_actions_adddup2(&actions, helperEnd, 3) != 0 ||
+      ::posix_spawn(&spawned, path.c_str(), &actions, nullptr, arguments, environ) != 0)
+    spawned = -1;
+  ::posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
+// A copy of this process in the helper program's place: it forks the helper and ends.
+pid_t forkHelper(int programEnd, int helperEnd, std::uint64_t key, bool onX) {
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    ::close(programEnd);
+    ::setsid();
+    if (::fork() == 0) guard(helperEnd, key, onX);
+    ::_exit(0);
+  }
+  return middle;
 }
 
 }  // namespace
 
-ModeGuardian ModeGuardian::start() {
+ModeGuardian ModeGuardian::start(const std::string& helper) {
   const char* display = std::getenv("DISPLAY");
   // Where the program will switch an X screen; elsewhere the helper finds no token.
   const bool onX =
@@ -213,15 +249,28 @@ ModeGuardian ModeGuardian::start() {
   const std::uint64_t key = randomKey();
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return {};
-  // Forked twice so that the helper is nobody's child here: the program never waits for it, and
-  // it leaves no zombie behind. The child between them is reaped once the helper has answered,
-  // by when it has long ended: waiting for it here would hold the start-up back.
-  const pid_t middle = ::fork();
-  if (middle == 0) {
-    ::close(sockets[0]);
-    ::setsid();
-    if (::fork() == 0) guard(sockets[1], key, onX);
-    ::_exit(0);
+  // The spawned helper finds its end on descriptor 3; one put onto itself stays close-on-exec.
+  if (sockets[1] == 3) {
+    const int moved = ::fcntl(sockets[1], F_DUPFD_CLOEXEC, 4);
+    ::close(sockets[1]);
+    if (moved < 0) {
+      ::close(sockets[0]);
+      return {};
+    }
+    sockets[1] = moved;
+  }
+  // The helper is twice removed, so that it is nobody's child here: the program never waits for
+  // it, and it leaves no zombie behind. The process between them is reaped once the helper has
+  // answered, by when it has long ended: waiting for it here would hold the start-up back.
+  pid_t middle = spawnHelper(helper, sockets[1]);
+  if (middle > 0) {
+    // The key travels on the socket, where no other process can read it.
+    char message[sizeof key + 1];
+    std::memcpy(message, &key, sizeof key);
+    message[sizeof key] = onX ? 1 : 0;
+    sendMessage(sockets[0], message, sizeof message);
+  } else {
+    middle = forkHelper(sockets[0], sockets[1], key, onX);
   }
   ::close(sockets[1]);
   if (middle < 0) {
@@ -231,6 +280,13 @@ ModeGuardian ModeGuardian::start() {
   // A full socket or a helper gone must never stop the program.
   ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
   return ModeGuardian(sockets[0], key, int(middle));
+}
+
+void ModeGuardian::serveAsHelper(int socket) {
+  std::uint64_t key = 0;
+  char onX = 0;
+  if (!readAll(socket, &key, sizeof key) || !readAll(socket, &onX, 1)) ::_exit(0);
+  guard(socket, key, onX == 1);
 }
 
 ModeGuardian::~ModeGuardian() {
@@ -302,10 +358,7 @@ void ModeGuardian::release() {
 }
 
 void ModeGuardian::send(const void* bytes, unsigned long size) {
-  if (socket_ == -1) return;
-  ssize_t sent;
-  do sent = ::send(socket_, bytes, size, MSG_NOSIGNAL);
-  while (sent < 0 && errno == EINTR);
+  if (socket_ != -1) sendMessage(socket_, bytes, size);
 }
 
 void ModeGuardian::reapMiddle() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SavedScreenConfiguration;
 
@@ -12,8 +13,10 @@ struct SavedScreenConfiguration;
 // gives the token up only once the saved configuration is back, since it restores on the same
 // connection that holds the token.
 //
-// The helper is forked, runs no toolkit code and, on X11, opens a connection of its own to the
-// display in $DISPLAY while the program's toolkit starts. It is in a session of its own and
+// The helper is a small program of its own, spawned so that the program's memory is not copied
+// (where that program is missing, a fork of this process stands in). It runs no toolkit code
+// and, on X11, opens a connection of its own to the display in $DISPLAY while the program's
+// toolkit starts. It is in a session of its own and
 // ignores the termination signals, so a Ctrl+C in the terminal or a session's SIGTERM cannot end
 // it before the program has gone; it holds no terminal, folder or descriptor of the program's but
 // its socket. It restores at most once and exits as soon as it has restored, has been told it is
@@ -30,9 +33,12 @@ class ModeGuardian {
 
   // No helper: hold() and release() do nothing, and there is no token.
   ModeGuardian() = default;
-  // Starts the helper. Call while the process has one thread (before the toolkit starts), since
-  // the child carries on in a copy of the process. Without a helper on failure.
-  static ModeGuardian start();
+  // Starts the helper: the program at `helper`, else a fork of this process. Call while the
+  // process has one thread (before the toolkit starts), since a forked child carries on in a
+  // copy of it. Without a helper on failure.
+  static ModeGuardian start(const std::string& helper);
+  // The helper program's own work, on the socket it was started with; never returns.
+  [[noreturn]] static void serveAsHelper(int socket);
 
   ~ModeGuardian();
   ModeGuardian(ModeGuardian&& other) noexcept;

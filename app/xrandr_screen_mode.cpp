@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xrandr_screen_mode.h"
 
-// Before Xlib, whose macros clash with Qt's names.
-#include <QCoreApplication>
-
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <xcb/randr.h>
@@ -14,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "app_info.h"
 #include "mode_guardian.h"
 #include "x11_token.h"
 #include "xcb_reply.h"
@@ -390,7 +388,7 @@ bool XRandrScreenMode::mayStartSwitching() {
   std::fprintf(
       stderr,
       "%s: another copy may be switching this X screen, so the screen mode stays as it is\n",
-      qPrintable(QCoreApplication::applicationName()));
+      HUMIDITY_LAB_NAME);
   return false;
 }
 

@@ -3,8 +3,8 @@
 # Usage: check_install_tree.sh BUILD_DIR
 # Installs the build into a temporary DESTDIR under /usr, as the package does, and checks that
 # exactly the expected files arrive, that the menu entry and the software-centre data pass their
-# validators, that the icons have the sizes their folders name, and that the installed binary
-# carries no run-time library path and reports the project's version.
+# validators, that the icons have the sizes their folders name, that neither installed program
+# carries a run-time library path, and that the program reports the project's version.
 set -u
 build=${1:-}
 [ -d "$build" ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
@@ -26,6 +26,7 @@ id=org.humiditylab.HumidityLab
 icon_sizes="16 22 24 32 48 64 128 256"
 expected=(
   usr/bin/humidity-lab
+  usr/libexec/humidity-lab/guardian
   "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml"
   "usr/share/icons/hicolor/scalable/apps/$id.svg"
@@ -81,8 +82,11 @@ if [ -f "$manual" ]; then
 fi
 
 binary="$tree/usr/bin/humidity-lab"
+for program in "$binary" "$tree/usr/libexec/humidity-lab/guardian"; do
+  [ -f "$program" ] || continue
+  if readelf -d "$program" | grep -E 'RUNPATH|RPATH' >&2; then fail "${program#"$tree"/} carries a library path"; fi
+done
 if [ -f "$binary" ]; then
-  if readelf -d "$binary" | grep -E 'RUNPATH|RPATH' >&2; then fail "the binary carries a library path"; fi
   version=$("$binary" --version | head -n 1)
   [ "$version" = "humidity-lab 1.0.0" ] || fail "the installed binary reports \"$version\""
 fi

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: check_without_randr.sh HUMIDITY_LAB
 # On an X server without the RandR extension the program runs in the mode it finds, is still the
-# only one on the server (its guardian holds the token, with nothing to restore), and ends
-# cleanly on SIGTERM (in a sanitizer build: with no leak report), its guardian with it.
+# only one on the server (its guardian, the helper program beside it, holds the token, with
+# nothing to restore), and ends cleanly on SIGTERM (in a sanitizer build: with no leak report),
+# its guardian with it.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 
@@ -44,6 +45,14 @@ check "the server has no RandR" no_randr
 "$app" >"$app_log" 2>&1 &
 app_pid=$!
 check "shows its window" shown
+# Its own helper program from beside it, not a copy of the program that stands in without one.
+helper_program() {
+  local guardian expected
+  guardian=$(dummy_xorg_guardians)
+  expected=$(readlink -f "$(dirname "$app")/../libexec/humidity-lab/guardian") &&
+    [ "$(readlink -f "/proc/$guardian/exe")" = "$expected" ]
+}
+check "its guardian is the helper program that lies beside it" helper_program
 handed_over() { timeout 20 "$app" >/dev/null 2>&1 && [ "$(dummy_xorg_guardians | wc -l)" -eq 1 ]; }
 check "a second start is shown the running window and ends" handed_over
 kill -TERM "$app_pid"

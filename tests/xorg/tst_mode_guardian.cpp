@@ -25,6 +25,21 @@
 
 namespace {
 
+// The helper program as built; a path with nothing there has the program fork the helper instead.
+const QString kHelperProgram = QStringLiteral(HUMIDITY_GUARD_HELPER);
+const QString kNoHelperProgram = QStringLiteral("/nonexistent/humidity-guard");
+
+ModeGuardian startGuardian(const QString& helper = kHelperProgram) {
+  return ModeGuardian::start(helper.toStdString());
+}
+
+// For a test that must hold for the helper program and for its forked stand-in alike.
+void addHelperRows() {
+  QTest::addColumn<QString>("helperProgram");
+  QTest::newRow("its program") << kHelperProgram;
+  QTest::newRow("forked where its program is missing") << kNoHelperProgram;
+}
+
 // The guardians whose parent this process has become (it is their subreaper); zombies included.
 QList<pid_t> guardians() {
   QList<pid_t> found;
@@ -159,24 +174,29 @@ class TestModeGuardian : public QObject {
   void restoresWhenTheProgramGoesUntold_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QByteArray>("spelling");
+    QTest::addColumn<QString>("helperProgram");
     const QByteArray asGiven = qgetenv("DISPLAY");
     // The same display in 300 bytes: a screen number with leading zeros.
     const QByteArray long300 = asGiven + ".0" + QByteArray(300 - asGiven.size() - 2, '0');
-    QTest::newRow("60 Hz") << QStringLiteral("1920x1080 at 60 Hz") << asGiven;
-    QTest::newRow("49.93 Hz") << QStringLiteral("1920x1080 at 49.93 Hz") << asGiven;
+    QTest::newRow("60 Hz") << QStringLiteral("1920x1080 at 60 Hz") << asGiven << kHelperProgram;
+    QTest::newRow("49.93 Hz") << QStringLiteral("1920x1080 at 49.93 Hz") << asGiven
+                              << kHelperProgram;
     QTest::newRow("a larger screen")
-        << QStringLiteral("1920x1080 on a 2400x1350 screen") << asGiven;
+        << QStringLiteral("1920x1080 on a 2400x1350 screen") << asGiven << kHelperProgram;
     QTest::newRow("a display named in 300 bytes")
-        << QStringLiteral("1920x1080 at 49.93 Hz") << long300;
+        << QStringLiteral("1920x1080 at 49.93 Hz") << long300 << kHelperProgram;
+    QTest::newRow("49.93 Hz, forked where its program is missing")
+        << QStringLiteral("1920x1080 at 49.93 Hz") << asGiven << kNoHelperProgram;
   }
   void restoresWhenTheProgramGoesUntold() {
     QFETCH(QString, start);
     QFETCH(QByteArray, spelling);
+    QFETCH(QString, helperProgram);
     QVERIFY(setStartConfiguration(output_, start));
     const ObservedScreen before = observeScreen(display_);
     const QByteArray asGiven = qgetenv("DISPLAY");
     qputenv("DISPLAY", spelling);  // the guardian opens the display the program was given
-    ModeGuardian guardian = ModeGuardian::start();
+    ModeGuardian guardian = startGuardian(helperProgram);
     qputenv("DISPLAY", asGiven);
     const pid_t helper = theGuardian();
     QVERIFY(helper > 0);
@@ -195,7 +215,7 @@ class TestModeGuardian : public QObject {
 
   void releasedGuardianEndsAndTouchesNothing() {
     QVERIFY(setStartConfiguration(output_, QStringLiteral("1920x1080 at 60 Hz")));
-    ModeGuardian guardian = ModeGuardian::start();
+    ModeGuardian guardian = startGuardian();
     const pid_t helper = theGuardian();
     QVERIFY(helper > 0);
     XRandrScreenMode mode(display_.constData(), &guardian);
@@ -211,7 +231,7 @@ class TestModeGuardian : public QObject {
 
   void guardianGivenNothingRestoresNothing() {
     QVERIFY(setStartConfiguration(output_, QStringLiteral("1920x1080 at 60 Hz")));
-    ModeGuardian guardian = ModeGuardian::start();
+    ModeGuardian guardian = startGuardian();
     const pid_t helper = theGuardian();
     QVERIFY(helper > 0);
     QVERIFY(xrandr({"--output", output_, "--mode", "1280x1024", "--fb", "1280x1024"}));
@@ -222,8 +242,10 @@ class TestModeGuardian : public QObject {
 
   // The child that forks the helper is reaped once the helper has answered: no ended child is
   // left waiting. (This test adopts the helper itself, so the helper is its running child.)
+  void leavesNoEndedChildBehind_data() { addHelperRows(); }
   void leavesNoEndedChildBehind() {
-    ModeGuardian guardian = ModeGuardian::start();
+    QFETCH(QString, helperProgram);
+    ModeGuardian guardian = startGuardian(helperProgram);
     const pid_t helper = theGuardian();
     QVERIFY(helper > 0);
     guardian.verdict();
@@ -233,13 +255,26 @@ class TestModeGuardian : public QObject {
   }
 
   // It keeps no terminal, pipe or folder of the program's busy, and a Ctrl+C or a session's
-  // SIGTERM meant for the program does not end it first.
+  // SIGTERM meant for the program does not end it first. Started as its own program, it is that
+  // program, and its command line holds nothing but its name: not the key, which any local
+  // user could read there.
+  void guardianHoldsNothingOfTheProgram_data() { addHelperRows(); }
   void guardianHoldsNothingOfTheProgram() {
+    QFETCH(QString, helperProgram);
     int inherited[2];
     QCOMPARE(::pipe(inherited), 0);  // without close-on-exec, as a launcher might leave one
-    ModeGuardian guardian = ModeGuardian::start();
+    ModeGuardian guardian = startGuardian(helperProgram);
     const pid_t helper = theGuardian();
     QVERIFY(helper > 0);
+    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(helper));
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(helper));
+    QVERIFY(commandLine.open(QIODevice::ReadOnly));
+    if (helperProgram == kHelperProgram) {
+      QCOMPARE(executable, QFileInfo(kHelperProgram).canonicalFilePath());
+      QCOMPARE(commandLine.readAll(), QByteArray("humidity-guard", 15));
+    } else {
+      QCOMPARE(executable, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    }
     // The standard streams on /dev/null, the program's socket and its own X connection.
     QTRY_COMPARE(descriptors(helper), (QStringList{"0", "1", "2", "3", "4"}));
     for (const char* fd : {"0", "1", "2"})
@@ -287,7 +322,7 @@ class TestModeGuardian : public QObject {
     if (holder == QLatin1String("program alone")) {
       programAlone.emplace(display_, false);
     } else {
-      first = ModeGuardian::start();
+      first = startGuardian();
       QVERIFY(first.holdsToken());
       // A busy program reads nothing.
       if (holder == QLatin1String("answering guardian")) program.emplace(first);
@@ -298,7 +333,7 @@ class TestModeGuardian : public QObject {
 
     QElapsedTimer waited;
     waited.start();
-    ModeGuardian later = ModeGuardian::start();
+    ModeGuardian later = startGuardian();
     QCOMPARE(later.verdict(), verdict);
     const qint64 ms = waited.elapsed();
     if (verdict == ModeGuardian::Verdict::Shown) {
@@ -336,12 +371,12 @@ class TestModeGuardian : public QObject {
     ModeGuardian other;
     std::optional<Program> otherProgram;
     if (situation == QLatin1String("another copy")) {
-      other = ModeGuardian::start();
+      other = startGuardian();
       QVERIFY(other.holdsToken());
       otherProgram.emplace(other);
     }
     ModeGuardian guardian;
-    if (situation != QLatin1String("no helper")) guardian = ModeGuardian::start();
+    if (situation != QLatin1String("no helper")) guardian = startGuardian();
     QCOMPARE(guardian.holdsToken(),
              situation != QLatin1String("another copy") && situation != QLatin1String("no helper"));
     std::optional<Holder> taken;
@@ -367,7 +402,7 @@ class TestModeGuardian : public QObject {
   void laterStartWaitsUntilTheModeIsBack() {
     QVERIFY(setStartConfiguration(output_, QStringLiteral("1920x1080 at 49.93 Hz")));
     const ObservedScreen before = observeScreen(display_);
-    ModeGuardian killed = ModeGuardian::start();
+    ModeGuardian killed = startGuardian();
     const pid_t helper = theGuardian();
     QVERIFY(helper > 0);
     XRandrScreenMode(display_.constData(), &killed).SetResolution(1600, 900);
@@ -382,7 +417,7 @@ class TestModeGuardian : public QObject {
     XUngrabServer(grabber);
     XCloseDisplay(grabber);
 
-    ModeGuardian later = ModeGuardian::start();
+    ModeGuardian later = startGuardian();
     pollfd verdict{later.descriptor(), POLLIN, 0};
     const int ready = ::poll(&verdict, 1, 1500);
     QCOMPARE(::kill(helper, SIGCONT), 0);
