@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guardian's helper as the program starts it, its socket on descriptor 3.
-// Nothing else starts it; run by hand it finds no socket there and ends.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "app_info.h"
 #include "mode_guardian.h"
 
 int main() {
+  struct stat socket;
+  if (::fstat(3, &socket) != 0 || !S_ISSOCK(socket.st_mode)) {
+    std::fputs("guardian: started by " HUMIDITY_LAB_NAME " alone, which hands it a socket\n",
+               stderr);
+    return 2;
+  }
   // In a session of its own and forked once more, so that the helper is nobody's child: the
   // program reaps this process at once and never waits for the helper.
   ::setsid();

@@ -249,16 +249,6 @@ ModeGuardian ModeGuardian::start(const std::string& helper) {
   const std::uint64_t key = randomKey();
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return {};
-  // The spawned helper finds its end on descriptor 3; one put onto itself stays close-on-exec.
-  if (sockets[1] == 3) {
-    const int moved = ::fcntl(sockets[1], F_DUPFD_CLOEXEC, 4);
-    ::close(sockets[1]);
-    if (moved < 0) {
-      ::close(sockets[0]);
-      return {};
-    }
-    sockets[1] = moved;
-  }
   // The helper is twice removed, so that it is nobody's child here: the program never waits for
   // it, and it leaves no zombie behind. The process between them is reaped once the helper has
   // answered, by when it has long ended: waiting for it here would hold the start-up back.

@@ -16,11 +16,11 @@ struct SavedScreenConfiguration;
 // The helper is a small program of its own, spawned so that the program's memory is not copied
 // (where that program is missing, a fork of this process stands in). It runs no toolkit code
 // and, on X11, opens a connection of its own to the display in $DISPLAY while the program's
-// toolkit starts. It is in a session of its own and
-// ignores the termination signals, so a Ctrl+C in the terminal or a session's SIGTERM cannot end
-// it before the program has gone; it holds no terminal, folder or descriptor of the program's but
-// its socket. It restores at most once and exits as soon as it has restored, has been told it is
-// not needed, or has found the token held by another copy.
+// toolkit starts. It is in a session of its own and ignores the termination signals, so a Ctrl+C
+// in the terminal or a session's SIGTERM cannot end it before the program has gone; it holds no
+// terminal, folder or descriptor of the program's but its socket. It restores at most once and
+// exits as soon as it has restored, has been told it is not needed, or has found the token held
+// by another copy.
 class ModeGuardian {
  public:
   enum class Verdict {

@@ -42,7 +42,9 @@ no_randr() { ! xdpyinfo -queryExtensions | grep -q RANDR; }
 shown() { dummy_xorg_window "$app_pid" >/dev/null; }
 
 check "the server has no RandR" no_randr
-"$app" >"$app_log" 2>&1 &
+# With no standard input, as some launchers leave it: the guardian's socket then lies on the very
+# descriptor the helper program expects it on.
+"$app" >"$app_log" 2>&1 <&- &
 app_pid=$!
 check "shows its window" shown
 # Its own helper program from beside it, not a copy of the program that stands in without one.
