@@ -76,9 +76,12 @@ done
 
 manual="$tree/usr/share/man/man1/humidity-lab.1.gz"
 if [ -f "$manual" ]; then
-  for line in ".SH KEYS" ".B F5" ".B F6" ".B F7" ".B F8" ".SH USING A SCREEN READER"; do
+  for line in ".SH KEYS" ".B F5" ".B F6" ".B F7" ".B F8" ".SH USING A SCREEN READER" ".SH FILES"; do
     zcat "$manual" | grep -qxF "$line" || fail "the manual page has no line $line"
   done
+  # Under the prefix the build was configured with, which this install need not share.
+  zcat "$manual" | grep -qxE '\.I /(.+/)?libexec/humidity-lab/guardian' ||
+    fail "the manual page does not name the helper program's file"
 fi
 
 binary="$tree/usr/bin/humidity-lab"
