@@ -79,7 +79,8 @@ program:
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target humidity-lab
 
 package: deps-build deps-package
-	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(PACKAGE_DIR) -j$(JOBS)
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	tools/check-package $(PACKAGE_DIR)/humidity-lab_*.deb
