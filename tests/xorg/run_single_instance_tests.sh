@@ -78,8 +78,10 @@ if [ "$(id -u)" -eq 0 ] && make_user pupil; then
   read -ra as_user <<<"$(as "$user")"
   make_user other && intruder=$made
   # The build may lie in a folder only root may enter (a checkout in a mktemp -d): the users run
-  # copies from the scratch folder.
-  mkdir -m 755 "$scratch/bin" && install -m 755 "$app" "$probe" "$scratch/bin" || exit 1
+  # copies from the scratch folder, the helper program where the program looks for it.
+  mkdir -m 755 "$scratch/bin" && install -m 755 "$app" "$probe" "$scratch/bin" &&
+    install -D -m 755 "$(dirname "$app")/../libexec/humidity-lab/guardian" \
+      "$scratch/libexec/humidity-lab/guardian" || exit 1
   app=$scratch/bin/$(basename "$app") && probe=$scratch/bin/$(basename "$probe")
   # And the leak checker's suppressions, which a sanitizer build reads at every start.
   if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) ]]; then
