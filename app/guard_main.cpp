@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guardian's helper as the program starts it, its socket on descriptor 3.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -15,9 +14,5 @@ int main() {
                stderr);
     return 2;
   }
-  // In a session of its own and forked once more, so that the helper is nobody's child: the
-  // program reaps this process at once and never waits for the helper.
-  ::setsid();
-  if (::fork() == 0) ModeGuardian::serveAsHelper(3);
-  ::_exit(0);
+  ModeGuardian::serveAsHelper(3);
 }

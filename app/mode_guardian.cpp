@@ -41,6 +41,9 @@ constexpr char kSilent = 'Q';
 constexpr char kNoToken = 'N';
 constexpr char kShow = 'S';
 
+// What the helper is called in the process list, however it was started.
+constexpr char kHelperName[] = "humidity-guard";
+
 // How long a start waits for the copy that holds the token: a measurement pauses that copy's
 // event loop for half a second at a time.
 constexpr int kPatienceMs = 5000;
@@ -115,7 +118,7 @@ std::uint64_t randomKey() {
 // Everything the helper inherited that could keep something busy or bring it a signal meant for
 // the program goes first. Returns the socket, moved to descriptor 3.
 int detach(int socket) {
-  prctl(PR_SET_NAME, "humidity-guard");
+  prctl(PR_SET_NAME, kHelperName);
   // Handlers copied from the program would run the program's code here.
   for (int signal = 1; signal < NSIG; ++signal)
     if (signal != SIGKILL && signal != SIGSTOP) std::signal(signal, SIG_DFL);
@@ -210,14 +213,23 @@ std::optional<SavedScreenConfiguration> serve(Display* display, const x11token::
   ::_exit(0);
 }
 
-// The helper program, its end of the socket on descriptor 3. Its process forks the helper and
-// ends; -1 where it could not be started.
+// The process between the program and the helper: in a session of its own, it forks the helper
+// and ends, so that the helper is nobody's child and the program reaps this process at once.
+[[noreturn]] void forkTheHelper(int socket, std::uint64_t key, bool onX) {
+  ::setsid();
+  if (::fork() == 0) guard(socket, key, onX);
+  ::_exit(0);
+}
+
+// The helper program, its end of the socket on descriptor 3, in the place of the process
+// between; -1 where it could not be started.
 pid_t spawnHelper(const std::string& path, int helperEnd) {
   if (path.empty()) return -1;
   posix_spawn_file_actions_t actions;
   if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
   pid_t spawned = -1;
-  char name[] = "humidity-guard";
+  char name[sizeof kHelperName];
+  std::memcpy(name, kHelperName, sizeof name);
   char* const arguments[] = {name, nullptr};
   if (::posix_spawn_file_actions_adddup2(&actions, helperEnd, 3) != 0 ||
       ::posix_spawn(&spawned, path.c_str(), &actions, nullptr, arguments, environ) != 0)
@@ -231,9 +243,7 @@ pid_t forkHelper(int programEnd, int helperEnd, std::uint64_t key, bool onX) {
   const pid_t middle = ::fork();
   if (middle == 0) {
     ::close(programEnd);
-    ::setsid();
-    if (::fork() == 0) guard(helperEnd, key, onX);
-    ::_exit(0);
+    forkTheHelper(helperEnd, key, onX);
   }
   return middle;
 }
@@ -276,7 +286,7 @@ void ModeGuardian::serveAsHelper(int socket) {
   std::uint64_t key = 0;
   char onX = 0;
   if (!readAll(socket, &key, sizeof key) || !readAll(socket, &onX, 1)) ::_exit(0);
-  guard(socket, key, onX == 1);
+  forkTheHelper(socket, key, onX == 1);
 }
 
 ModeGuardian::~ModeGuardian() {

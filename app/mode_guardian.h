@@ -37,7 +37,8 @@ class ModeGuardian {
   // process has one thread (before the toolkit starts), since a forked child carries on in a
   // copy of it. Without a helper on failure.
   static ModeGuardian start(const std::string& helper);
-  // The helper program's own work, on the socket it was started with; never returns.
+  // The helper program's own work, on the socket it was started with: it forks the helper in
+  // its turn. Never returns.
   [[noreturn]] static void serveAsHelper(int socket);
 
   ~ModeGuardian();
