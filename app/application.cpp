@@ -9,8 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "app_info.h"
+#include "command_line.h"
 #include "window_icon_pixels.h"
 
 namespace startup {
@@ -18,12 +21,26 @@ namespace startup {
 namespace {
 
 QtMessageHandler forwardTo = nullptr;
+// Qt's lines and the X library's while the window system starts: written out once it has
+// started, or once a failure turns out not to be the display's.
+HeldStderr* heldWhileStarting = nullptr;
+
+std::string takeHeld() { return heldWhileStarting ? heldWhileStarting->take() : std::string(); }
 
 void failInsteadOfAbort(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
     if (forwardTo) forwardTo(type, context, message);
     return;
   }
+  const std::string heldText = takeHeld();
+  // A display missing or refusing the program: its one line says which and why, and Qt's lines
+  // and the X library's, about the same failure, go unsaid. Only asked now, so that a start
+  // whose display opens pays nothing for the question.
+  if (const std::optional<int> status = checkDisplay()) {
+    std::fflush(stderr);
+    std::_Exit(*status);
+  }
+  std::fwrite(heldText.data(), 1, heldText.size(), stderr);
   const QByteArray firstLine = message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
   std::fprintf(stderr,
                "%s: cannot start the window system (%s); the program needs a graphical session "
@@ -38,6 +55,7 @@ void failInsteadOfAbort(QtMsgType type, const QMessageLogContext& context, const
 
 PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(failInsteadOfAbort)) {
   forwardTo = previous_;
+  heldWhileStarting = &held_;
 }
 
 PlatformStartGuard::~PlatformStartGuard() { release(); }
@@ -47,6 +65,9 @@ void PlatformStartGuard::release() {
   active_ = false;
   qInstallMessageHandler(previous_);
   forwardTo = nullptr;
+  const std::string heldText = takeHeld();
+  heldWhileStarting = nullptr;
+  std::fwrite(heldText.data(), 1, heldText.size(), stderr);
 }
 
 }  // namespace startup

@@ -5,10 +5,13 @@
 #include <QIcon>
 #include <QtGlobal>
 
+#include "held_stderr.h"
+
 namespace startup {
 
 // While it lives, a fatal Qt error (a window system that cannot be started) prints one line and
-// ends the program with status 1 instead of aborting it.
+// ends the program instead of aborting it, and stderr is held: once released, what was written
+// meanwhile goes out; on such an error, it goes out only where the display is not the cause.
 class PlatformStartGuard {
  public:
   PlatformStartGuard();
@@ -18,6 +21,7 @@ class PlatformStartGuard {
   void release();
 
  private:
+  HeldStderr held_;
   QtMessageHandler previous_;
   bool active_ = true;
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "app_info.h"
+#include "held_stderr.h"
 
 namespace startup {
 
@@ -56,57 +56,19 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// libxcb writes a server's refusal (such as "Authorization required, ...") straight to stderr;
-// it is caught here so that it can become part of the one line the program prints.
-class CapturedStderr {
- public:
-  CapturedStderr() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    saved_ = ::dup(STDERR_FILENO);
-    if (saved_ < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
-      ::close(ends[0]);
-      if (saved_ >= 0) ::close(saved_);
-      saved_ = -1;
-    } else {
-      reader_ = ends[0];
-    }
-    ::close(ends[1]);
-  }
-  CapturedStderr(const CapturedStderr&) = delete;
-  CapturedStderr& operator=(const CapturedStderr&) = delete;
-  ~CapturedStderr() { finish(); }
-
-  // Puts stderr back and gives what was written meanwhile, as one line.
-  std::string finish() {
-    std::string text;
-    if (saved_ < 0) return text;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-    char buffer[512];
-    ssize_t count;
-    while ((count = ::read(reader_, buffer, sizeof buffer)) > 0) text.append(buffer, count);
-    ::close(reader_);
-    for (char& c : text)
-      if (c == '\n' || c == '\0') c = ' ';
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-
- private:
-  int saved_ = -1;
-  int reader_ = -1;
-};
-
 // Empty when the display opens; otherwise why not, if the server said.
 std::optional<std::string> xRefusal(const std::string& display) {
-  CapturedStderr stderrText;
+  // libxcb writes a server's refusal (such as "Authorization required, ...") straight to
+  // stderr; caught, it becomes part of the one line the program prints.
+  HeldStderr stderrText;
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
   const bool opened = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
-  std::string reason = stderrText.finish();
+  std::string reason = stderrText.take();
   if (opened) return std::nullopt;
+  for (char& c : reason)
+    if (c == '\n' || c == '\0') c = ' ';
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
   return reason;
 }
 

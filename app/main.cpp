@@ -20,9 +20,9 @@
 #include "switch_ahead.h"
 
 int main(int argc, char* argv[]) {
-  // Before Qt: --help, --version and a missing display end here, with no window and no mode switch.
+  // Before Qt: --help and --version end here. A missing display ends as the application
+  // object is made, with no window and no mode switch.
   if (const auto status = startup::handleCommandLine(argc, argv)) return *status;
-  if (const auto status = startup::checkDisplay()) return *status;
   // Before Qt too, while this is the process's only thread: where its own program is missing,
   // the helper is a copy of this process.
   ModeGuardian guardian = ModeGuardian::start(guardianHelperPath());

@@ -2,12 +2,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: check_refused_display.sh HUMIDITY_LAB
 # A live X server that refuses the program (no cookie): status 1 and one line on stderr that says
-# which display and why, instead of the X library's own lines and Qt's abort.
+# which display and why, instead of the X library's own lines and Qt's abort. The same server
+# taking the program: what Qt writes while its window system starts, which the program holds back
+# until it knows whether to say why the display failed it, still reaches stderr.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 app=${1:-}
 [ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
-trap dummy_xorg_stop EXIT
+app_pid=""
+said=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  [ -n "$said" ] && rm -f "$said"
+  dummy_xorg_stop
+}
+trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 dummy_xorg_start || exit 1
@@ -22,4 +31,19 @@ case $errors in
   *) echo "FAIL: unexpected message" >&2; failed=1 ;;
 esac
 printf '%s\n' "$errors"
+
+# Qt names the platform plugin it loads as it starts the window system.
+said=$(mktemp "${TMPDIR:-/tmp}/display-messages.XXXXXX")
+QT_DEBUG_PLUGINS=1 "$app" 2>"$said" >/dev/null &
+app_pid=$!
+if dummy_xorg_window "$app_pid" >/dev/null; then
+  grep -q 'libqxcb\.so" loaded library' "$said" ||
+    { echo "FAIL: what Qt said as the window system started did not get out" >&2; failed=1; }
+else
+  echo "FAIL: no window appeared" >&2
+  failed=1
+fi
+kill -TERM "$app_pid" 2>/dev/null
+wait "$app_pid"
+app_pid=""
 exit "$failed"

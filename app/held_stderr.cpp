@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "held_stderr.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Above the standard descriptors, so that a closed stdin is not filled by one of ours.
+int movedAboveStandard(int descriptor) {
+  if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(descriptor);
+  return moved;
+}
+
+}  // namespace
+
+HeldStderr::HeldStderr() {
+  saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (saved_ < 0) return;
+  // A memory file rather than a pipe: nothing written is ever refused or blocks its writer.
+  held_ = movedAboveStandard(::memfd_create("held-stderr", MFD_CLOEXEC));
+  std::fflush(stderr);
+  if (held_ < 0 || ::dup2(held_, STDERR_FILENO) < 0) {
+    if (held_ >= 0) ::close(held_);
+    ::close(saved_);
+    held_ = saved_ = -1;
+  }
+}
+
+HeldStderr::~HeldStderr() { take(); }
+
+std::string HeldStderr::take() {
+  std::string text;
+  if (saved_ < 0) return text;
+  std::fflush(stderr);
+  // Put back first: anything written from here on goes to stderr itself, nothing in between.
+  ::dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
+  saved_ = -1;
+  char buffer[4096];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t count = ::pread(held_, buffer, sizeof buffer, offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, std::size_t(count));
+    offset += count;
+  }
+  ::close(held_);
+  held_ = -1;
+  return text;
+}
