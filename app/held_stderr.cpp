@@ -8,7 +8,24 @@
 #include <cerrno>
 #include <cstdio>
 
+// Present where a sanitizer's runtime is linked in: its report, written while stderr is held,
+// must not die with the program.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace {
+
+HeldStderr* holding = nullptr;
+
+void giveBackOnDeath() {
+  if (!holding) return;
+  const std::string text = holding->take();
+  for (std::size_t written = 0; written < text.size();) {
+    const ssize_t count = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    written += std::size_t(count);
+  }
+}
 
 // Above the standard descriptors, so that a closed stdin is not filled by one of ours.
 int movedAboveStandard(int descriptor) {
@@ -30,7 +47,14 @@ HeldStderr::HeldStderr() {
     if (held_ >= 0) ::close(held_);
     ::close(saved_);
     held_ = saved_ = -1;
+    return;
   }
+  holding = this;
+  static const bool onDeath = [] {
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(giveBackOnDeath);
+    return true;
+  }();
+  (void)onDeath;
 }
 
 HeldStderr::~HeldStderr() { take(); }
@@ -38,6 +62,7 @@ HeldStderr::~HeldStderr() { take(); }
 std::string HeldStderr::take() {
   std::string text;
   if (saved_ < 0) return text;
+  if (holding == this) holding = nullptr;
   std::fflush(stderr);
   // Put back first: anything written from here on goes to stderr itself, nothing in between.
   ::dup2(saved_, STDERR_FILENO);
