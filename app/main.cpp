@@ -17,9 +17,11 @@
 #include "session_screen_mode.h"
 #include "shutdown_signals.h"
 #include "single_instance.h"
+#include "standard_streams.h"
 #include "switch_ahead.h"
 
 int main(int argc, char* argv[]) {
+  startup::openClosedStandardStreams();
   // Before Qt: --help and --version end here. A missing display ends as the application
   // object is made, with no window and no mode switch.
   if (const auto status = startup::handleCommandLine(argc, argv)) return *status;

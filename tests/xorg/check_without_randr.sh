@@ -42,8 +42,7 @@ no_randr() { ! xdpyinfo -queryExtensions | grep -q RANDR; }
 shown() { dummy_xorg_window "$app_pid" >/dev/null; }
 
 check "the server has no RandR" no_randr
-# With no standard input, as some launchers leave it: the guardian's socket then lies on the very
-# descriptor the helper program expects it on.
+# With no standard input, as some launchers leave it.
 "$app" >"$app_log" 2>&1 <&- &
 app_pid=$!
 check "shows its window" shown
