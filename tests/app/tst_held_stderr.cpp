@@ -46,6 +46,16 @@ class OwnStderrAside {
   int saved_;
 };
 
+// stderr itself for one test: a file, read back with written().
+class StderrIntoFile : OwnStderrAside {
+ public:
+  bool isOpen() { return file_.open() && ::dup2(file_.handle(), STDERR_FILENO) == STDERR_FILENO; }
+  QByteArray written() { return QByteArray::fromStdString(contents(file_.handle())); }
+
+ private:
+  QTemporaryFile file_;
+};
+
 }  // namespace
 
 class TestHeldStderr : public QObject {
@@ -54,10 +64,8 @@ class TestHeldStderr : public QObject {
  private slots:
   // libxcb writes to the descriptor itself, Qt through stdio, a thread of the start on its own.
   void givesWhatEveryWriterWroteAndPutsStderrBack() {
-    OwnStderrAside aside;
-    QTemporaryFile stderrItself;
-    QVERIFY(stderrItself.open());
-    QVERIFY(::dup2(stderrItself.handle(), STDERR_FILENO) == STDERR_FILENO);
+    StderrIntoFile stderrItself;
+    QVERIFY(stderrItself.isOpen());
 
     std::string held;
     {
@@ -69,21 +77,19 @@ class TestHeldStderr : public QObject {
       writeToDescriptor("after\n");
     }
     QCOMPARE(QByteArray::fromStdString(held), QByteArray("descriptor\nstdio\nthread\n"));
-    QCOMPARE(QByteArray::fromStdString(contents(stderrItself.handle())), QByteArray("after\n"));
+    QCOMPARE(stderrItself.written(), QByteArray("after\n"));
   }
 
   // What is not taken is dropped: the program says why the display failed it instead.
   void dropsWhatIsNotTaken() {
-    OwnStderrAside aside;
-    QTemporaryFile stderrItself;
-    QVERIFY(stderrItself.open());
-    QVERIFY(::dup2(stderrItself.handle(), STDERR_FILENO) == STDERR_FILENO);
+    StderrIntoFile stderrItself;
+    QVERIFY(stderrItself.isOpen());
     {
       HeldStderr hold;
       writeToDescriptor("dropped\n");
     }
     writeToDescriptor("after\n");
-    QCOMPARE(QByteArray::fromStdString(contents(stderrItself.handle())), QByteArray("after\n"));
+    QCOMPARE(stderrItself.written(), QByteArray("after\n"));
   }
 
   // A launcher may leave stderr closed: nothing is held, and no file of ours takes its place.
