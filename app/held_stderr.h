@@ -6,6 +6,7 @@
 // While it lives, whatever is written to stderr, by any thread and by libraries that write to
 // the descriptor itself, is kept in memory instead, until take() puts stderr back and gives it.
 // Where no memory file can be made, or stderr is closed, nothing is held and take() gives "".
+// A process that dies meanwhile (an abort, a crash, a sanitizer's report) gives it out first.
 class HeldStderr {
  public:
   HeldStderr();

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Holding stderr while the window system starts: what any writer puts there is given back
-// whole, stderr is itself again afterwards, a closed stderr stays closed, and a sanitizer's
-// report during the hold still gets out.
+// whole, stderr is itself again afterwards, a closed stderr stays closed, and a death during the
+// hold (an abort, a crash, a sanitizer's report) still gets it out.
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -56,6 +60,42 @@ class StderrIntoFile : OwnStderrAside {
   QTemporaryFile file_;
 };
 
+// Present in a build with UndefinedBehaviorSanitizer that does not recover.
+extern "C" void __ubsan_handle_add_overflow_abort() __attribute__((weak));
+
+enum class Death { Abort, Crash, CrashWithHandlerBefore, HeapOverflow, SignedOverflow };
+
+void saySoAndEnd(int) {
+  writeToDescriptor("handler before\n");
+  ::_exit(3);
+}
+
+[[noreturn]] void dieWhileHolding(Death death) {
+  if (death == Death::CrashWithHandlerBefore) std::signal(SIGSEGV, saySoAndEnd);
+  // Not a null pointer, which the undefined behaviour sanitizer would report first.
+  void* const noAccess = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  HeldStderr hold;
+  writeToDescriptor("held before the death\n");
+  switch (death) {
+    case Death::Abort:
+      std::abort();
+    case Death::Crash:
+    case Death::CrashWithHandlerBefore:
+      *static_cast<volatile int*>(noAccess) = 1;
+      break;
+    case Death::HeapOverflow: {
+      char* volatile bytes = new char[4];
+      // One past the end: the sanitizer reports and ends the process.
+      ::_exit(bytes[4]);
+    }
+    case Death::SignedOverflow: {
+      volatile int largest = std::numeric_limits<int>::max();
+      ::_exit(largest + 1);
+    }
+  }
+  ::_exit(99);
+}
+
 }  // namespace
 
 class TestHeldStderr : public QObject {
@@ -67,6 +107,8 @@ class TestHeldStderr : public QObject {
     StderrIntoFile stderrItself;
     QVERIFY(stderrItself.isOpen());
 
+    struct sigaction before {};
+    ::sigaction(SIGSEGV, nullptr, &before);
     std::string held;
     {
       HeldStderr hold;
@@ -78,6 +120,9 @@ class TestHeldStderr : public QObject {
     }
     QCOMPARE(QByteArray::fromStdString(held), QByteArray("descriptor\nstdio\nthread\n"));
     QCOMPARE(stderrItself.written(), QByteArray("after\n"));
+    struct sigaction after {};
+    ::sigaction(SIGSEGV, nullptr, &after);
+    QVERIFY(after.sa_handler == before.sa_handler);
   }
 
   // What is not taken is dropped: the program says why the display failed it instead.
@@ -102,21 +147,41 @@ class TestHeldStderr : public QObject {
     QCOMPARE(::fcntl(STDERR_FILENO, F_GETFD), -1);
   }
 
-  void aSanitizersReportOutlivesTheHold() {
-#ifndef __SANITIZE_ADDRESS__
-    QSKIP("only a build with AddressSanitizer has a report to give");
+  // Qt aborts after a warning with QT_FATAL_WARNINGS, a plugin may crash, a sanitizer reports:
+  // the held lines are what says why, and whoever had the signal before still has it.
+  void aDeathDuringTheHoldGivesWhatWasHeld_data() {
+    QTest::addColumn<int>("death");
+    QTest::addColumn<QByteArray>("thenSaid");
+    QTest::addColumn<int>("exitStatus");  // 0: killed by the signal instead
+    QTest::addColumn<int>("signal");
+    QTest::newRow("abort") << int(Death::Abort) << QByteArray() << 0 << SIGABRT;
+    QTest::newRow("a handler before the hold")
+        << int(Death::CrashWithHandlerBefore) << QByteArray("handler before\n") << 3 << 0;
+#ifdef __SANITIZE_ADDRESS__
+    QTest::newRow("crash") << int(Death::Crash) << QByteArray("AddressSanitizer: SEGV") << 1 << 0;
+    QTest::newRow("address sanitizer")
+        << int(Death::HeapOverflow) << QByteArray("AddressSanitizer: heap-buffer-overflow") << 1
+        << 0;
 #else
+    QTest::newRow("crash") << int(Death::Crash) << QByteArray() << 0 << SIGSEGV;
+#endif
+    if (__ubsan_handle_add_overflow_abort)
+      QTest::newRow("undefined behaviour sanitizer")
+          << int(Death::SignedOverflow) << QByteArray("runtime error: signed integer overflow") << 1
+          << 0;
+  }
+  void aDeathDuringTheHoldGivesWhatWasHeld() {
+    QFETCH(int, death);
+    QFETCH(QByteArray, thenSaid);
+    QFETCH(int, exitStatus);
+    QFETCH(int, signal);
     int ends[2];
     QCOMPARE(::pipe(ends), 0);
     const pid_t child = ::fork();
     if (child == 0) {
       ::dup2(ends[1], STDERR_FILENO);
       ::close(ends[0]);
-      HeldStderr hold;
-      writeToDescriptor("held before the fault\n");
-      char* volatile bytes = new char[4];
-      // One past the end: the sanitizer reports and ends the process.
-      ::_exit(bytes[4]);
+      dieWhileHolding(Death(death));
     }
     ::close(ends[1]);
     std::string said;
@@ -126,11 +191,16 @@ class TestHeldStderr : public QObject {
     ::close(ends[0]);
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) != 0, qPrintable(QString::number(status)));
     const QByteArray text = QByteArray::fromStdString(said);
-    QVERIFY2(text.startsWith("held before the fault\n"), text.left(200).constData());
-    QVERIFY2(text.contains("AddressSanitizer: heap-buffer-overflow"), text.left(400).constData());
-#endif
+    QVERIFY2(text.startsWith("held before the death\n"), text.left(200).constData());
+    QVERIFY2(text.contains(thenSaid), text.left(400).constData());
+    if (exitStatus != 0) {
+      QVERIFY2(WIFEXITED(status), qPrintable(QString::number(status)));
+      QCOMPARE(WEXITSTATUS(status), exitStatus);
+    } else {
+      QVERIFY2(WIFSIGNALED(status), qPrintable(QString::number(status)));
+      QCOMPARE(WTERMSIG(status), signal);
+    }
   }
 };
 

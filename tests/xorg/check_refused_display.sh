@@ -4,7 +4,8 @@
 # A live X server that refuses the program (no cookie): status 1 and one line on stderr that says
 # which display and why, instead of the X library's own lines and Qt's abort. The same server
 # taking the program: what Qt writes while its window system starts, which the program holds back
-# until it knows whether to say why the display failed it, still reaches stderr.
+# until it knows whether to say why the display failed it, still reaches stderr, and so does the
+# warning Qt aborts after with QT_FATAL_WARNINGS.
 set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 app=${1:-}
@@ -46,4 +47,13 @@ fi
 kill -TERM "$app_pid" 2>/dev/null
 wait "$app_pid"
 app_pid=""
+
+# Qt warns of a missing runtime folder as its window system starts; told to, it aborts there.
+errors=$(QT_FATAL_WARNINGS=1 XDG_RUNTIME_DIR= timeout 20 "$app" 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 134 ] || { echo "FAIL: status $status after a fatal warning" >&2; failed=1; }
+case $errors in
+  *"QStandardPaths: XDG_RUNTIME_DIR not set"*) ;;
+  *) echo "FAIL: the warning Qt aborted after did not get out: $errors" >&2; failed=1 ;;
+esac
 exit "$failed"
