@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Usage: check_without_randr.sh HUMIDITY_LAB
+# Usage: check_without_randr.sh HUMIDITY_LAB GUARDIAN_HELPER
 # On an X server without the RandR extension the program runs in the mode it finds, is still the
 # only one on the server (its guardian, the helper program beside it, holds the token, with
 # nothing to restore), and ends cleanly on SIGTERM (in a sanitizer build: with no leak report),
@@ -9,7 +9,8 @@ set -u
 . "$(dirname "$0")/dummy_xorg.sh"
 
 app=${1:-}
-[ -x "$app" ] || { echo "usage: $0 HUMIDITY_LAB" >&2; exit 2; }
+helper=${2:-}
+[ -x "$app" ] && [ -x "$helper" ] || { echo "usage: $0 HUMIDITY_LAB GUARDIAN_HELPER" >&2; exit 2; }
 
 app_pid=""
 app_log=""
@@ -50,7 +51,7 @@ check "shows its window" shown
 helper_program() {
   local guardian expected
   guardian=$(dummy_xorg_guardians)
-  expected=$(readlink -f "$(dirname "$app")/../libexec/humidity-lab/guardian") &&
+  expected=$(readlink -f "$helper") &&
     [ "$(readlink -f "/proc/$guardian/exe")" = "$expected" ]
 }
 check "its guardian is the helper program that lies beside it" helper_program

@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Usage: run_single_instance_tests.sh HUMIDITY_LAB TOKEN_PROBE
+# Usage: run_single_instance_tests.sh HUMIDITY_LAB TOKEN_PROBE GUARDIAN_HELPER
 # One program per X server, on a throwaway dummy server. A second start, however it spells the
 # display and whatever lies on disk where the program once kept a lock, is shown the running
 # window and ends with status 0 without touching the screen mode: one window, one switch.
@@ -20,9 +20,11 @@ here=$(dirname "$0")
 
 app=${1:-}
 probe=${2:-}
-[ -x "$app" ] && [ -x "$probe" ] || { echo "usage: $0 HUMIDITY_LAB TOKEN_PROBE" >&2; exit 2; }
+helper=${3:-}
+[ -x "$app" ] && [ -x "$probe" ] && [ -x "$helper" ] ||
+  { echo "usage: $0 HUMIDITY_LAB TOKEN_PROBE GUARDIAN_HELPER" >&2; exit 2; }
 # Rows start the program from folders of their own.
-app=$(realpath "$app") && probe=$(realpath "$probe") || exit 2
+app=$(realpath "$app") && probe=$(realpath "$probe") && helper=$(realpath "$helper") || exit 2
 # Each start in a process group of its own, as from a terminal.
 set -m
 
@@ -80,8 +82,7 @@ if [ "$(id -u)" -eq 0 ] && make_user pupil; then
   # The build may lie in a folder only root may enter (a checkout in a mktemp -d): the users run
   # copies from the scratch folder, the helper program where the program looks for it.
   mkdir -m 755 "$scratch/bin" && install -m 755 "$app" "$probe" "$scratch/bin" &&
-    install -D -m 755 "$(dirname "$app")/../libexec/humidity-lab/guardian" \
-      "$scratch/libexec/humidity-lab/guardian" || exit 1
+    install -D -m 755 "$helper" "$scratch/libexec/humidity-lab/guardian" || exit 1
   app=$scratch/bin/$(basename "$app") && probe=$scratch/bin/$(basename "$probe")
   # And the leak checker's suppressions, which a sanitizer build reads at every start.
   if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) ]]; then
