@@ -104,12 +104,14 @@ bool windowManagerRuns() {
   return managerRuns(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
 }
 
-std::optional<QMargins> frameToCome() {
+std::optional<QMargins> frameToCome() { return frameToCome(windowManagerRuns()); }
+
+std::optional<QMargins> frameToCome(bool managerRuns) {
   xcb_connection_t* connection = x11Connection();
   if (!connection) return std::nullopt;
+  if (!managerRuns) return QMargins();
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const xcb_window_t root = screen->root;
-  if (!managerRuns(connection, root)) return QMargins();
 
   // Asked for a stand-in with the window's own frame hints, never shown: the window itself is
   // made only once it is fitted, so that Qt places it by its frame as usual.

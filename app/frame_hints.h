@@ -19,3 +19,6 @@ bool windowManagerRuns();
 // in device pixels, asked before the window is made: none where no window manager runs, nothing
 // known where one does not answer within a moment, or off X11.
 std::optional<QMargins> frameToCome();
+// The same, where the caller has already asked windowManagerRuns(): each look at the root
+// window is two round trips to the server on the way to the first frame.
+std::optional<QMargins> frameToCome(bool managerRuns);

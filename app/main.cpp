@@ -55,14 +55,15 @@ int main(int argc, char* argv[]) {
   auto window = std::make_unique<TmainForm>(screenMode, scheduler, random);
   closeOnSignals.setWindow(window.get());
   instance.setWindow(window.get());
+  const bool managed = windowManagerRuns();
   // Fitted to the frame it will get, so that it need not move once framed.
-  if (const std::optional<QMargins> frame = frameToCome()) window->useFrame(*frame);
+  if (const std::optional<QMargins> frame = frameToCome(managed)) window->useFrame(*frame);
   askForCloseBoxOnly(*window);
   application.giveIconOnceShown(*window);
   window->show();
   // With no window manager (a kiosk started straight from xinit) nothing gives the window the
   // keyboard, and a screen reader would see nothing focused: it takes the keyboard itself.
-  if (!windowManagerRuns()) window->activateWindow();
+  if (!managed) window->activateWindow();
   const int status = application.exec();
   // The window restores the screen mode as it goes; until then a signal still only closes it.
   window.reset();
