@@ -36,20 +36,27 @@ void writeAll(int descriptor, const char* bytes, std::size_t size) {
   }
 }
 
-// Async-signal-safe: only descriptors, no allocation.
-void giveBackOnDeath() {
-  const int held = heldForDeath.exchange(-1);
-  if (held < 0) return;
-  ::dup2(savedForDeath.load(), STDERR_FILENO);
+// Hands what the memory file holds, from its start, to use(bytes, size) a piece at a time; no
+// allocation of its own, so that a signal handler may call it.
+template <typename Use>
+void readHeld(int held, Use use) {
   char buffer[4096];
   off_t offset = 0;
   for (;;) {
     const ssize_t count = ::pread(held, buffer, sizeof buffer, offset);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return;
-    writeAll(STDERR_FILENO, buffer, std::size_t(count));
+    use(buffer, std::size_t(count));
     offset += count;
   }
+}
+
+// Async-signal-safe: only descriptors, no allocation.
+void giveBackOnDeath() {
+  const int held = heldForDeath.exchange(-1);
+  if (held < 0) return;
+  ::dup2(savedForDeath.load(), STDERR_FILENO);
+  readHeld(held, [](const char* bytes, std::size_t size) { writeAll(STDERR_FILENO, bytes, size); });
 }
 
 void onDeadlySignal(int, siginfo_t*, void*);
@@ -151,15 +158,7 @@ std::string HeldStderr::take() {
   ::dup2(saved_, STDERR_FILENO);
   ::close(saved_);
   saved_ = -1;
-  char buffer[4096];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t count = ::pread(held_, buffer, sizeof buffer, offset);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    text.append(buffer, std::size_t(count));
-    offset += count;
-  }
+  readHeld(held_, [&text](const char* bytes, std::size_t size) { text.append(bytes, size); });
   ::close(held_);
   held_ = -1;
   return text;
