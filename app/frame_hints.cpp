@@ -104,8 +104,6 @@ bool windowManagerRuns() {
   return managerRuns(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
 }
 
-std::optional<QMargins> frameToCome() { return frameToCome(windowManagerRuns()); }
-
 std::optional<QMargins> frameToCome(bool managerRuns) {
   xcb_connection_t* connection = x11Connection();
   if (!connection) return std::nullopt;

@@ -187,7 +187,7 @@ void FrameHintsTest::plantedNames() {
   QCOMPARE(windowManagerRuns(), runs);
   QElapsedTimer asked;
   asked.start();
-  QCOMPARE(describe(frameToCome()), frame);
+  QCOMPARE(describe(frameToCome(windowManagerRuns())), frame);
   // The start waits for an answer a quarter of a second at most, and not at all with no manager.
   if (runs)
     QVERIFY2(asked.elapsed() >= 250 && asked.elapsed() < 1000,
@@ -218,7 +218,8 @@ void FrameHintsTest::realManagers() {
     QVERIFY(windowManagerRuns());
     // openbox names itself a moment before it answers requests for a frame: asked until it does.
     std::optional<QMargins> ahead;
-    QVERIFY2(QTest::qWaitFor([&] { return (ahead = frameToCome()).has_value(); }, 20000),
+    QVERIFY2(QTest::qWaitFor([&] { return (ahead = frameToCome(windowManagerRuns())).has_value(); },
+                             20000),
              "the window manager did not say which frame it will draw");
 
     // A window with the same hints, shown: the frame it gets is the frame asked ahead.
@@ -237,7 +238,7 @@ void FrameHintsTest::realManagers() {
   }
   // Once the manager has ended, whatever it left on the root window names no manager.
   QVERIFY(QTest::qWaitFor([] { return !windowManagerRuns(); }, 5000));
-  QCOMPARE(describe(frameToCome()), QStringLiteral("no frame"));
+  QCOMPARE(describe(frameToCome(windowManagerRuns())), QStringLiteral("no frame"));
 }
 
 QTEST_MAIN(FrameHintsTest)
