@@ -104,10 +104,10 @@ bool windowManagerRuns() {
   return managerRuns(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
 }
 
-std::optional<QMargins> frameToCome(bool managerRuns) {
+std::optional<QMargins> frameToCome(bool managed) {
   xcb_connection_t* connection = x11Connection();
   if (!connection) return std::nullopt;
-  if (!managerRuns) return QMargins();
+  if (!managed) return QMargins();
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const xcb_window_t root = screen->root;
 

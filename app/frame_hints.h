@@ -16,7 +16,7 @@ void askForCloseBoxOnly(QWidget& window);
 bool windowManagerRuns();
 
 // The frame an X11 window manager will put round the window that askForCloseBoxOnly() asks for,
-// in device pixels, asked before the window is made: none where no window manager runs (the
-// caller's answer from windowManagerRuns(), whose look at the root window is two round trips to
-// the server), nothing known where one does not answer within a moment, or off X11.
-std::optional<QMargins> frameToCome(bool managerRuns);
+// in device pixels, asked before the window is made: none where no window manager runs (`managed`
+// is the caller's windowManagerRuns(), asked once per start), nothing known where one does not
+// answer within a moment, or off X11.
+std::optional<QMargins> frameToCome(bool managed);
