@@ -184,10 +184,12 @@ void FrameHintsTest::plantedNames() {
   if (planted == Planted::SilentManager) x_.name(named, named);
   x_.sync();
 
-  QCOMPARE(windowManagerRuns(), runs);
+  // Looked for once, as the start does, and handed on.
+  const bool managed = windowManagerRuns();
+  QCOMPARE(managed, runs);
   QElapsedTimer asked;
   asked.start();
-  QCOMPARE(describe(frameToCome(windowManagerRuns())), frame);
+  QCOMPARE(describe(frameToCome(managed)), frame);
   // The start waits for an answer a quarter of a second at most, and not at all with no manager.
   if (runs)
     QVERIFY2(asked.elapsed() >= 250 && asked.elapsed() < 1000,
