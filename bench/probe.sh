@@ -16,6 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/xorg/window_positions.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-8}
+# Seconds of idle before every start: as a pupil's machine is before the lab starts.
+lead_in=5
 lab=$build/app/humidity-lab
 bare=$build/bench/bare-window
 xlib=$build/bench/xlib-window
@@ -82,10 +84,14 @@ record() {
 }
 
 # start KIND [RATIO] PROGRAM...: starts it under the timer; sets pid and times ("MAP FRAME CPU",
-# CPU being the program's processor time when that frame came).
+# CPU being the program's processor time when that frame came). Every start comes the same
+# pause after the program before it ended: a start right after another one's end finds the
+# machine warm and takes a tenth less time to its map than one after a few idle seconds, so a
+# round's order would otherwise hand that to whichever program follows a short run.
 start() {
   local kind=$1 ratio=$2 points
   shift 2
+  sleep "$lead_in"
   case $kind in
     lab* | before*) points=("${lab_points[@]}") ;;
     bare*) points=("${bare_points[@]}") ;;
