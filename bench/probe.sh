@@ -16,7 +16,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/xorg/window_positions.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-8}
-# Seconds of idle before every start: as a pupil's machine is before the lab starts.
+# Seconds of idle before every start, as a pupil's machine is before the lab starts. A start right
+# after another program's end finds the machine warm and takes a tenth less time to its map, so
+# without it a round's order would hand that to whichever program follows a short run.
 lead_in=5
 lab=$build/app/humidity-lab
 bare=$build/bench/bare-window
@@ -84,10 +86,8 @@ record() {
 }
 
 # start KIND [RATIO] PROGRAM...: starts it under the timer; sets pid and times ("MAP FRAME CPU",
-# CPU being the program's processor time when that frame came). Every start comes the same
-# pause after the program before it ended: a start right after another one's end finds the
-# machine warm and takes a tenth less time to its map than one after a few idle seconds, so a
-# round's order would otherwise hand that to whichever program follows a short run.
+# CPU being the program's processor time when that frame came), $lead_in seconds after the
+# program before it ended.
 start() {
   local kind=$1 ratio=$2 points
   shift 2
