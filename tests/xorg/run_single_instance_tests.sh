@@ -292,8 +292,11 @@ while_restoring() {
   start ":$number" "$second_log"
   local second=$pid
   sleep 1.5
+  # Counted before the guardian goes on: once it has restored, the second may map at once.
+  local shown
+  shown=$(windows)
   kill -CONT "$guardian"
-  [ "$(windows)" -eq 0 ] || { problem="a window while the guardian had not restored"; return; }
+  [ "$shown" -eq 0 ] || { problem="a window while the guardian had not restored"; return; }
   wait_for_window "$second" || return
   close "$second"
 }
