@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "app_info.h"
 #include "mode_guardian.h"
@@ -54,6 +55,7 @@ class ServerGrab {
 };
 
 using xcbreply::ask;
+using xcbreply::collect;
 using xcbreply::Owned;
 
 // The screen's resources, from either query: their replies differ in type, not in content.
@@ -112,7 +114,14 @@ struct Target {
 };
 
 std::optional<Target> findTarget(xcb_connection_t* connection, xcb_window_t root, bool hasRandr13) {
+  // Asked ahead of the resources, so that both answers come in one wait.
+  std::optional<xcb_randr_get_output_primary_cookie_t> primaryAsked;
+  if (hasRandr13) primaryAsked = xcb_randr_get_output_primary(connection, root);
   std::optional<Resources> resources = screenResources(connection, root, hasRandr13);
+  xcb_randr_output_t primary = XCB_NONE;
+  if (primaryAsked)
+    if (const auto reply = collect(connection, xcb_randr_get_output_primary_reply, *primaryAsked))
+      primary = reply->output;
   if (!resources) return std::nullopt;
   auto driven = [&](xcb_randr_output_t id) {
     OutputInfo info;
@@ -123,11 +132,6 @@ std::optional<Target> findTarget(xcb_connection_t* connection, xcb_window_t root
       info.reset();
     return info;
   };
-  xcb_randr_output_t primary = XCB_NONE;
-  if (hasRandr13)
-    if (const auto reply =
-            ask(connection, xcb_randr_get_output_primary, xcb_randr_get_output_primary_reply, root))
-      primary = reply->output;
   OutputInfo output = driven(primary);
   for (std::size_t i = 0; !output && i < resources->outputs.size(); ++i)
     output = driven(resources->outputs[i]);
@@ -177,19 +181,23 @@ std::optional<xcb_randr_mode_t> chooseTargetMode(const Target& target, ScreenSiz
 // nothing if the server allows no screen that large.
 std::optional<ScreenSize> screenSizeAfter(xcb_connection_t* connection, xcb_window_t root,
                                           const Target& target, ScreenSize wanted) {
-  const auto range =
-      ask(connection, xcb_randr_get_screen_size_range, xcb_randr_get_screen_size_range_reply, root);
-  if (!range) return std::nullopt;
+  // All asked at once: a server may have a dozen CRTCs, and this runs inside the switch's grab.
+  const auto rangeAsked = xcb_randr_get_screen_size_range(connection, root);
+  std::vector<xcb_randr_get_crtc_info_cookie_t> othersAsked;
+  for (const xcb_randr_crtc_t id : target.resources.crtcs)
+    if (id != target.output->crtc)
+      othersAsked.push_back(
+          xcb_randr_get_crtc_info(connection, id, target.resources.configTimestamp));
+  const auto range = collect(connection, xcb_randr_get_screen_size_range_reply, rangeAsked);
   int right = target.crtc->x + wanted.width;
   int bottom = target.crtc->y + wanted.height;
-  for (const xcb_randr_crtc_t id : target.resources.crtcs) {
-    if (id == target.output->crtc) continue;
-    const CrtcInfo other = crtcInfo(connection, target.resources, id);
+  for (const xcb_randr_get_crtc_info_cookie_t asked : othersAsked) {
+    const CrtcInfo other = collect(connection, xcb_randr_get_crtc_info_reply, asked);
     if (!other || other->mode == XCB_NONE) continue;
     right = std::max(right, other->x + int(other->width));
     bottom = std::max(bottom, other->y + int(other->height));
   }
-  if (right > range->max_width || bottom > range->max_height) return std::nullopt;
+  if (!range || right > range->max_width || bottom > range->max_height) return std::nullopt;
   return ScreenSize{static_cast<std::uint16_t>(std::max(right, int(range->min_width))),
                     static_cast<std::uint16_t>(std::max(bottom, int(range->min_height)))};
 }

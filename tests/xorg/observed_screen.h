@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,29 @@ inline ObservedScreen observeScreen(const QByteArray& displayName) {
   }
   XCloseDisplay(display);
   return seen;
+}
+
+// Where the named output's CRTC lies on the screen; empty where it is off or not there.
+inline QRect outputGeometry(const QByteArray& displayName, const QString& name) {
+  QRect geometry;
+  Display* display = XOpenDisplay(displayName.constData());
+  if (!display) return geometry;
+  const Window root = DefaultRootWindow(display);
+  if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root)) {
+    for (int i = 0; i < resources->noutput && geometry.isNull(); ++i) {
+      XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+      if (!output) continue;
+      if (name == QLatin1String(output->name) && output->crtc)
+        if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc)) {
+          if (crtc->mode) geometry = QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height));
+          XRRFreeCrtcInfo(crtc);
+        }
+      XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+  }
+  XCloseDisplay(display);
+  return geometry;
 }
 
 // Runs xrandr on the test's $DISPLAY; true when it succeeded.

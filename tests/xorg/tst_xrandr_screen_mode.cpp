@@ -111,6 +111,45 @@ class TestXRandrScreenMode : public QObject {
     QCOMPARE(observeScreen(display_).screen, screen);
   }
 
+  // Another lit output stays where it is: the screen is sized to hold it through the switch and
+  // the way back. Its CRTC is one of the server's many, all asked about at once.
+  void keepsAnotherLitOutputOnTheScreen_data() {
+    QTest::addColumn<QPoint>("otherAt");
+    QTest::addColumn<QSize>("screenBefore");
+    QTest::addColumn<QSize>("screenSwitched");
+    QTest::newRow("to the right") << QPoint(1920, 0) << QSize(2944, 1080) << QSize(2944, 900);
+    QTest::newRow("below") << QPoint(0, 1080) << QSize(1920, 1848) << QSize(1600, 1848);
+  }
+  void keepsAnotherLitOutputOnTheScreen() {
+    QFETCH(QPoint, otherAt);
+    QFETCH(QSize, screenBefore);
+    QFETCH(QSize, screenSwitched);
+    // Each of the dummy's outputs has a CRTC of its own: this one's lies in the middle of the list.
+    const QString other = QStringLiteral("DUMMY7");
+    const QString position = QStringLiteral("%1x%2").arg(otherAt.x()).arg(otherAt.y());
+    const QString screen =
+        QStringLiteral("%1x%2").arg(screenBefore.width()).arg(screenBefore.height());
+    setStart(QSize(1920, 1080));
+    xrandr({"--addmode", other, "1024x768"});
+    const auto otherOff = qScopeGuard([&] {
+      xrandr({"--output", other, "--off", "--fb", "1920x1080"});
+      setStart(QSize(1920, 1080));
+    });
+    QVERIFY(xrandr({"--output", other, "--mode", "1024x768", "--pos", position, "--fb", screen}));
+    const ObservedScreen before = observeScreen(display_);
+    QCOMPARE(before.screen, screenBefore);
+    const QRect otherBefore = outputGeometry(display_, other);
+    QCOMPARE(otherBefore, QRect(otherAt, QSize(1024, 768)));
+
+    XRandrScreenMode mode(display_.constData());
+    QCOMPARE(toQSize(mode.SetResolution(1600, 900)), QSize(1600, 900));
+    QCOMPARE(observeScreen(display_).screen, screenSwitched);
+    QCOMPARE(outputGeometry(display_, other), otherBefore);
+    QCOMPARE(toQSize(mode.SetResolution(1920, 1080)), QSize(1920, 1080));
+    QCOMPARE(observeScreen(display_).configuration(), before.configuration());
+    QCOMPARE(outputGeometry(display_, other), otherBefore);
+  }
+
   void leavesErrorHandlerAsItWas() {
     countedErrors = 0;
     const XErrorHandler before = XSetErrorHandler(countError);
