@@ -304,14 +304,18 @@ bool TmainForm::Edit_t1KeyPress(char32_t& Key) {
 }
 
 void TmainForm::showExperiment() {
-  const exercise::ControlStates shown = experiment_.controls();
   placeColumn(ui->Img_t1, experiment_.dryTop());
   placeColumn(ui->Img_t2, experiment_.wetTop());
-  ui->Lbl_rez->setVisible(shown.promptShown);
-  setFieldsEnabled(shown.fieldsEnabled);
-  ui->Btn_izm->setEnabled(shown.izmEnabled);
-  ui->Btn_prov->setEnabled(shown.provEnabled);
-  ui->Btn_zaver->setEnabled(shown.zaverEnabled);
+  // The controls follow the experiment's state alone, so a column step leaves them as they are.
+  if (controlsShownFor_ != experiment_.state()) {
+    controlsShownFor_ = experiment_.state();
+    const exercise::ControlStates shown = experiment_.controls();
+    ui->Lbl_rez->setVisible(shown.promptShown);
+    setFieldsEnabled(shown.fieldsEnabled);
+    ui->Btn_izm->setEnabled(shown.izmEnabled);
+    ui->Btn_prov->setEnabled(shown.provEnabled);
+    ui->Btn_zaver->setEnabled(shown.zaverEnabled);
+  }
   accessibility_->experimentShown();
 
   // A close asked for during a measurement takes effect once the measurement is over.

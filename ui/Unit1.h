@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "experiment.h"
@@ -116,6 +117,7 @@ class TmainForm : public QWidget {
     WindowScale scale;
   };
   std::array<PlacedColumn, 2> placedColumns_{};
+  std::optional<exercise::State> controlsShownFor_;  // the state the controls last showed
   Page shownPage_ = Page::Title;
   bool closeRequested_ = false;
   bool placed_ = false;

@@ -49,16 +49,14 @@ void ColumnLane::moveEvent(QMoveEvent* event) {
 void ColumnLane::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRegion& exposed = event->region();
-  // What Qt would paint here for the page, then each picture, translated by window pixels as Qt
-  // places a child, so that everything lands on the device pixels it would.
+  // What Qt would paint here for the page, then each picture, offset by window pixels as Qt
+  // places a child, so that everything lands on the device pixels it would. Offset rather than
+  // translated: a step's paint is then spared the painter's transform changes.
   const QWidget* page = parentWidget();
   painter.fillRect(exposed.boundingRect(), page->palette().brush(page->backgroundRole()));
   for (TImage* picture : {under_, column_}) {
     const QPoint at = picture->pos() - pos();
-    const QRegion reached = exposed.translated(-at);
-    if (!reached.intersects(picture->rect())) continue;
-    painter.translate(at);
-    picture->drawPicture(painter, reached);
-    painter.translate(-at);
+    if (!exposed.intersects(QRect(at, picture->size()))) continue;
+    picture->drawPicture(painter, exposed, at);
   }
 }

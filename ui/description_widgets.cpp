@@ -275,7 +275,7 @@ void TImage::paintEvent(QPaintEvent* event) {
   drawPicture(painter, event->region());
 }
 
-void TImage::drawPicture(QPainter& painter, const QRegion& exposed) {
+void TImage::drawPicture(QPainter& painter, const QRegion& exposed, QPoint at) {
   const QPixmap shown = picture();
   if (shown.isNull()) return;
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp. (At any other
@@ -283,7 +283,7 @@ void TImage::drawPicture(QPainter& painter, const QRegion& exposed) {
   // more or less than the control has is not squeezed away.)
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (stretch_ && pictureRatio_ == 1 && shown.deviceIndependentSize().toSize() != size()) {
-    painter.drawPixmap(rect(), shown);
+    painter.drawPixmap(rect().translated(at), shown);
     return;
   }
   // Qt splits a draw of more than about a hundred rows over its GUI thread pool, starting threads
@@ -293,17 +293,17 @@ void TImage::drawPicture(QPainter& painter, const QRegion& exposed) {
   const double ratio = shown.devicePixelRatio();
   const double bandTop = kBand / ratio;
   if (bandTop != std::floor(bandTop)) {
-    painter.drawPixmap(0, 0, shown);
+    painter.drawPixmap(at, shown);
     return;
   }
   // A column step repaints a strip of three rows: only the bands that reach what is exposed are
   // drawn.
-  const QRect reach = exposed.boundingRect();
+  const QRect reach = exposed.boundingRect().translated(-at);
   const int firstRow = std::max(0, int(std::floor(reach.top() * ratio)) / kBand * kBand);
   const int endRow = std::min(shown.height(), int(std::ceil((reach.bottom() + 1) * ratio)));
   for (int row = firstRow; row < endRow; row += kBand) {
     const int rows = std::min(kBand, shown.height() - row);
-    const QRectF band(0, row / ratio, width(), rows / ratio);
+    const QRectF band(at.x(), at.y() + row / ratio, width(), rows / ratio);
     if (!exposed.intersects(band.toAlignedRect())) continue;
     painter.drawPixmap(band.topLeft(), shown, QRectF(0, row, shown.width(), rows));
   }

@@ -136,9 +136,9 @@ class TImage : public QWidget, public ScaledControl {
   // Leaves showing this picture to `host`, which draws it where this control stands. The control
   // keeps its place and its picture but is not shown by itself.
   void showIn(PictureHost* host);
-  // Draws the picture as the control shows it, in the control's own pixels; only what reaches
-  // `exposed` need be drawn.
-  void drawPicture(QPainter& painter, const QRegion& exposed);
+  // Draws the picture as the control shows it, its top left corner at `at` in the painter's
+  // pixels; only what reaches `exposed` (in the painter's pixels too) need be drawn.
+  void drawPicture(QPainter& painter, const QRegion& exposed, QPoint at = QPoint());
   // Starts decoding a shipped picture (a photograph or a PNG) for the control's present place
   // on a thread of its own, so that the first paint finds it decoded. Drawings are painted as
   // they are shown.
