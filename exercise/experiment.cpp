@@ -83,7 +83,6 @@ bool Experiment::measure() {
 
 void Experiment::scheduleMeasurement(int degreesBelowTop, int difference) {
   using geometry::kHighestDegree;
-  using geometry::kStepPixels;
   using geometry::kStepsPerDegree;
 
   const int drySteps = kStepsPerDegree * degreesBelowTop;
@@ -92,26 +91,30 @@ void Experiment::scheduleMeasurement(int degreesBelowTop, int difference) {
   const int wetSteps = kStepsPerDegree * static_cast<int>(kHighestDegree - t2);
   const int steps = drySteps + wetSteps;
 
-  // The dry column moves completely first; its reading is written once it stands still.
-  auto step = [this, drySteps, t1, t2](int i) {
-    if (i == drySteps) {
-      readings_.t1 = t1;
-      readings_.t2 = t2;
-    }
-    (i < drySteps ? dryTop_ : wetTop_) += kStepPixels;
-    notify();
-  };
+  measurement_ = {.drySteps = drySteps, .t1 = t1, .t2 = t2};
 
-  // Every moment counts from the press, so a late step does not delay the ones after it.
+  // Every moment counts from the press, so a late step does not delay the ones after it. Each
+  // task holds no more than the experiment and its step's number, so that scheduling it takes no
+  // allocation of its own.
   const Millis press = scheduler_.now();
   step(0);
-  for (int i = 1; i < steps; ++i) later(press + kStepInterval * i, [step, i] { step(i); });
+  for (int i = 1; i < steps; ++i) later(press + kStepInterval * i, [this, i] { step(i); });
 
   const Millis lookup = press + kStepInterval * steps;
   later(lookup, [this] { lookupVlaz(readings_.t1, readings_.t2, readings_.vlaz); });
   const Millis prompt = lookup + kPauseAfterMeasurement;
   later(prompt, [this] { enter(State::Prompting); });
   later(prompt + kTimer1Interval, [this] { endPrompt(); });
+}
+
+void Experiment::step(int i) {
+  // The dry column moves completely first; its reading is written once it stands still.
+  if (i == measurement_.drySteps) {
+    readings_.t1 = measurement_.t1;
+    readings_.t2 = measurement_.t2;
+  }
+  (i < measurement_.drySteps ? dryTop_ : wetTop_) += geometry::kStepPixels;
+  notify();
 }
 
 void Experiment::endPrompt() {

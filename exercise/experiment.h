@@ -79,6 +79,8 @@ class Experiment {
   void enter(State next);
   void notify();
   void scheduleMeasurement(int degreesBelowTop, int difference);
+  // Step i of the measurement under way (0 at the press).
+  void step(int i);
   TaskId later(Millis when, std::function<void()> task);
 
   Scheduler& scheduler_;
@@ -89,6 +91,12 @@ class Experiment {
   int dryTop_ = geometry::kRestTop;
   int wetTop_ = geometry::kRestTop;
   bool passPending_ = false;
+  // The measurement under way: its dry column's steps and the readings it ends at.
+  struct Measurement {
+    int drySteps = 0;
+    double t1 = 0;
+    double t2 = 0;
+  } measurement_;
   std::vector<TaskId> pending_;  // scheduled tasks, cancelled when the experiment goes away
 };
 

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt_scheduler.h"
 
+#include <QTimerEvent>
 #include <algorithm>
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {
-  clock_.start();
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &QtScheduler::runEarliest);
-}
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) { clock_.start(); }
 
 exercise::Millis QtScheduler::now() const { return clock_.elapsed(); }
 
@@ -16,36 +12,46 @@ exercise::TaskId QtScheduler::at(exercise::Millis when, std::function<void()> ta
   const exercise::TaskId id = nextId_++;
   // A moment already passed is due now, after the tasks already due.
   const exercise::Millis due = std::max(when, now());
-  const auto [placed, inserted] = tasks_.emplace(Key{due, id}, std::move(task));
-  moments_.emplace(id, due);
+  // After every task due no later than this one.
+  const auto place = tasks_.empty() || tasks_.back().due <= due
+                         ? tasks_.end()
+                         : std::upper_bound(tasks_.begin(), tasks_.end(), due,
+                                            [](exercise::Millis moment, const Task& waiting) {
+                                              return moment < waiting.due;
+                                            });
+  const bool earliest = place == tasks_.begin();
+  tasks_.insert(place, Task{due, id, std::move(task)});
   // Aimed from the event loop only, so even a task already due never runs inside at().
-  if (placed == tasks_.begin()) aim();
+  if (earliest) aim();
   return id;
 }
 
 void QtScheduler::cancel(exercise::TaskId id) {
-  const auto moment = moments_.find(id);
-  if (moment == moments_.end()) return;
-  const auto task = tasks_.find(Key{moment->second, id});
+  const auto task =
+      std::ranges::find_if(tasks_, [id](const Task& waiting) { return waiting.id == id; });
+  if (task == tasks_.end()) return;
   const bool wasEarliest = task == tasks_.begin();
   tasks_.erase(task);
-  moments_.erase(moment);
   if (wasEarliest) aim();
+}
+
+void QtScheduler::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timer_.timerId()) return QObject::timerEvent(event);
+  runEarliest();
 }
 
 void QtScheduler::aim() {
   if (tasks_.empty()) return timer_.stop();
-  timer_.start(int(std::max<exercise::Millis>(0, tasks_.begin()->first.first - now())));
+  timer_.start(int(std::max<exercise::Millis>(0, tasks_.front().due - now())), Qt::PreciseTimer,
+               this);
 }
 
 void QtScheduler::runEarliest() {
-  if (tasks_.empty()) return;
+  if (tasks_.empty()) return timer_.stop();
   // Forgotten and the timer aimed at the next one before the task runs, since it may schedule or
   // cancel others.
-  const auto earliest = tasks_.begin();
-  const std::function<void()> task = std::move(earliest->second);
-  moments_.erase(earliest->first.second);
-  tasks_.erase(earliest);
+  const std::function<void()> task = std::move(tasks_.front().run);
+  tasks_.pop_front();
   aim();
   task();
 }

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+#include <deque>
 #include <functional>
-#include <map>
-#include <unordered_map>
-#include <utility>
 
 #include "scheduler.h"
 
@@ -23,13 +21,21 @@ class QtScheduler final : public QObject, public exercise::Scheduler {
   void cancel(exercise::TaskId id) override;
 
  private:
-  using Key = std::pair<exercise::Millis, exercise::TaskId>;  // tasks due together run in order
+  struct Task {
+    exercise::Millis due;
+    exercise::TaskId id;
+    std::function<void()> run;
+  };
+  void timerEvent(QTimerEvent* event) override;
   void aim();
   void runEarliest();
 
   QElapsedTimer clock_;
-  QTimer timer_{this};
+  // A basic timer: its event comes straight here, with no signal in between.
+  QBasicTimer timer_;
   exercise::TaskId nextId_ = 1;
-  std::map<Key, std::function<void()>> tasks_;
-  std::unordered_map<exercise::TaskId, exercise::Millis> moments_;
+  // In the order they run: by moment, and those due together in the order they were scheduled.
+  // Tasks are nearly always scheduled after those already waiting, so they join at the back and
+  // leave at the front without a search; cancelling, which looks through them, is rare.
+  std::deque<Task> tasks_;
 };

@@ -66,6 +66,9 @@ QRect coveringRect(const WindowScale& scale, int left, int top, int right, int b
 }  // namespace
 
 QRect WindowScale::covering(const QRect& described) const {
+  // Unshrunk, window pixels are described pixels, and on a ratio of at least one each starts on a
+  // device pixel of its own: the rectangle covers itself. (A column step asks this every time.)
+  if (!shrunk() && screenRatio_ >= 1) return described;
   const QRect device = toDevice(described);
   return coveringRect(*this, device.left(), device.top(), device.left() + device.width(),
                       device.top() + device.height());

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's clock on the real event loop: the order the exercise relies on, and one timer for
 // however many tasks wait.
+#include <QAbstractEventDispatcher>
 #include <QTest>
-#include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,25 @@ class TestQtScheduler : public QObject {
     QVERIFY2(ranAt >= due, qPrintable(QStringLiteral("%1 < %2").arg(ranAt).arg(due)));
   }
 
-  // A measurement schedules all its steps at once.
+  // A measurement schedules all its steps at once: one timer waits for them all, and none is left
+  // running once they have run.
   void oneTimerForAHundredTasks() {
     QtScheduler clock;
+    auto timers = [&clock] {
+      return QAbstractEventDispatcher::instance()->registeredTimers(&clock).size();
+    };
     int ran = 0;
-    for (int i = 0; i < 100; ++i) clock.at(clock.now() + i % 3, [&] { ++ran; });
-    QCOMPARE(clock.findChildren<QTimer*>().size(), 1);
+    qsizetype mostTimers = 0;
+    for (int i = 0; i < 100; ++i) {
+      clock.at(clock.now() + i % 3, [&] {
+        ++ran;
+        mostTimers = std::max(mostTimers, timers());
+      });
+    }
+    QCOMPARE(timers(), 1);
     QTRY_COMPARE(ran, 100);
-    QCOMPARE(clock.findChildren<QTimer*>().size(), 1);
+    QCOMPARE(mostTimers, 1);
+    QCOMPARE(timers(), 0);
   }
 };
 
