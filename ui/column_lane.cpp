@@ -53,10 +53,12 @@ void ColumnLane::paintEvent(QPaintEvent* event) {
   // places a child, so that everything lands on the device pixels it would. Offset rather than
   // translated: a step's paint is then spared the painter's transform changes.
   const QWidget* page = parentWidget();
-  painter.fillRect(exposed.boundingRect(), page->palette().brush(page->backgroundRole()));
-  for (TImage* picture : {under_, column_}) {
-    const QPoint at = picture->pos() - pos();
-    if (!exposed.intersects(QRect(at, picture->size()))) continue;
-    picture->drawPicture(painter, exposed, at);
-  }
+  const QPoint underAt = under_->pos() - pos();
+  if (exposed.intersects(QRect(underAt, under_->size())))
+    under_->drawPicture(painter, exposed, underAt, page);
+  else
+    painter.fillRect(exposed.boundingRect(), page->palette().brush(page->backgroundRole()));
+  const QPoint columnAt = column_->pos() - pos();
+  if (exposed.intersects(QRect(columnAt, column_->size())))
+    column_->drawPicture(painter, exposed, columnAt);
 }

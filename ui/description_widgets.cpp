@@ -275,8 +275,45 @@ void TImage::paintEvent(QPaintEvent* event) {
   drawPicture(painter, event->region());
 }
 
-void TImage::drawPicture(QPainter& painter, const QRegion& exposed, QPoint at) {
+bool TImage::hides(const QPixmap& shown, const QRect& inControl) {
+  // On whole device pixels each of the picture's pixels covers device pixels of its own, from the
+  // control's origin on.
+  if (shown.isNull() || !scale().wholeDevicePixels()) return false;
+  const QRect drawn(QPoint(), shown.deviceIndependentSize().toSize());
+  if (!drawn.contains(inControl) || (stretch_ && drawn.size() != size())) return false;
+  // Qt keeps a picture with no transparent pixel in an opaque pixmap.
+  if (!shown.hasAlpha()) return true;
+  const int ratio = int(shown.devicePixelRatio());
+  const int left = inControl.left() * ratio;
+  const int right = (inControl.right() + 1) * ratio;
+  if (opaqueRowsOf_ != shown.cacheKey()) {
+    opaqueRows_.clear();
+    opaqueRowsOf_ = shown.cacheKey();
+  }
+  auto known = std::ranges::find_if(opaqueRows_, [&](const OpaqueRows& span) {
+    return span.left == left && span.right == right;
+  });
+  if (known == opaqueRows_.end()) {
+    const QImage image = shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    OpaqueRows span{left, right, std::vector<bool>(std::size_t(image.height()))};
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      span.rows[std::size_t(y)] =
+          std::all_of(line + left, line + right, [](QRgb pixel) { return qAlpha(pixel) == 255; });
+    }
+    known = opaqueRows_.insert(opaqueRows_.end(), std::move(span));
+  }
+  const auto first = known->rows.begin() + inControl.top() * ratio;
+  return std::all_of(first, first + inControl.height() * ratio, [](bool opaque) { return opaque; });
+}
+
+void TImage::drawPicture(QPainter& painter, const QRegion& exposed, QPoint at,
+                         const QWidget* behind) {
   const QPixmap shown = picture();
+  // A column step's strip lies wholly on opaque pixels of the psychrometer: filling it first
+  // would only be painted over.
+  if (behind && !hides(shown, exposed.boundingRect().translated(-at)))
+    painter.fillRect(exposed.boundingRect(), behind->palette().brush(behind->backgroundRole()));
   if (shown.isNull()) return;
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp. (At any other
   // ratio it was drawn narrower for the control, its rows on their own device pixels: a row

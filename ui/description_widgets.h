@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "window_scale.h"
 
@@ -137,8 +138,11 @@ class TImage : public QWidget, public ScaledControl {
   // keeps its place and its picture but is not shown by itself.
   void showIn(PictureHost* host);
   // Draws the picture as the control shows it, its top left corner at `at` in the painter's
-  // pixels; only what reaches `exposed` (in the painter's pixels too) need be drawn.
-  void drawPicture(QPainter& painter, const QRegion& exposed, QPoint at = QPoint());
+  // pixels; only what reaches `exposed` (in the painter's pixels too) need be drawn. Where
+  // `behind` is given, what is exposed is first filled with its background, unless the picture
+  // hides all of it.
+  void drawPicture(QPainter& painter, const QRegion& exposed, QPoint at = QPoint(),
+                   const QWidget* behind = nullptr);
   // Starts decoding a shipped picture (a photograph or a PNG) for the control's present place
   // on a thread of its own, so that the first paint finds it decoded. Drawings are painted as
   // they are shown.
@@ -149,6 +153,9 @@ class TImage : public QWidget, public ScaledControl {
   void placementChanged() override;
 
  private:
+  // Whether `shown`, drawn at the control's origin, leaves no pixel of `inControl` showing what
+  // is behind it.
+  bool hides(const QPixmap& shown, const QRect& inControl);
   // What a shipped picture is decoded from, and to.
   struct ShippedPicture {
     QString jpegResource;
@@ -171,6 +178,16 @@ class TImage : public QWidget, public ScaledControl {
   double pictureRatio_ = 0;
   QPointF picturePhase_;  // in device pixels
   PictureHost* host_ = nullptr;
+  // For each span of device pixel columns asked about, which of the picture's device rows are
+  // opaque all along it: worked out once for each picture, as a column's lane asks about the
+  // same span at every step.
+  struct OpaqueRows {
+    int left = 0;
+    int right = 0;
+    std::vector<bool> rows;
+  };
+  std::vector<OpaqueRows> opaqueRows_;
+  qint64 opaqueRowsOf_ = 0;    // the cache key of the picture they were worked out for
   std::future<QImage> ahead_;  // waited for as the control goes
   ShippedPicture aheadOf_;     // what ahead_ decodes, while it is valid
 };
