@@ -2,7 +2,10 @@
 // The task page as the screen shows it, at the ratio the test runs at (QT_SCALE_FACTOR) and in a
 // window shrunk to fit a small screen: the moving columns meet the drawing under them exactly;
 // the photograph is made for the screen's ratio, and for the place it has when first painted.
+#include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <cmath>
 
 #include "jpeg_codec.h"
 
@@ -16,6 +19,24 @@ bool dark(QRgb pixel) { return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(p
 // The liquid in all its shades, its highlight too.
 bool isLiquid(QRgb pixel) {
   return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 100 && qRed(pixel) - qBlue(pixel) > 100;
+}
+
+// `picture` drawn over whatever was there before, on the background of `behind`: left to the
+// picture's own paint, or filled first.
+QImage drawnOver(TImage& picture, const QWidget& behind, const QRect& area, double ratio,
+                 bool leftToThePicture) {
+  QImage drawn((QSizeF(picture.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  drawn.setDevicePixelRatio(ratio);
+  drawn.fill(Qt::green);  // whatever the backing store held before
+  QPainter painter(&drawn);
+  painter.setClipRect(area);
+  if (leftToThePicture) {
+    picture.drawPicture(painter, QRegion(area), QPoint(), &behind);
+  } else {
+    painter.fillRect(area, behind.palette().brush(behind.backgroundRole()));
+    picture.drawPicture(painter, QRegion(area), QPoint());
+  }
+  return drawn;
 }
 
 }  // namespace
@@ -128,6 +149,69 @@ class WindowRatios : public QObject {
     QImage shown = photograph.toImage().convertToFormat(QImage::Format_RGB32);
     shown.setDevicePixelRatio(1);
     QCOMPARE(shown, expected.convertToFormat(QImage::Format_RGB32));
+  }
+
+  // The lane over the psychrometer leaves out the page's background where the picture would
+  // paint over it, and nowhere else: what it draws is what filling first and drawing after draws.
+  void theLaneDrawsWhatFillingFirstDraws_data() {
+    QTest::addColumn<QString>("exposed");
+    QTest::newRow("a column step's strip") << "strip";
+    QTest::newRow("clear rows above the card") << "clear above";
+    QTest::newRow("the whole picture") << "whole";
+  }
+  void theLaneDrawsWhatFillingFirstDraws() {
+    QFETCH(QString, exposed);
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const ScreenSize screen{1920, 1080};
+    const ScreenSize lab{
+        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
+    WindowFixture f(screen, std::vector{screen, lab});
+    f.showAndActivate();
+    f.ui().Btn_exp1->click();
+    TImage* under = f.ui().Image3;
+    const QRect column = f.ui().Img_t1->geometry().translated(-under->pos());
+
+    QRect area = under->rect();
+    if (exposed == "strip") {
+      area = QRect(column.left(), column.top() + 30, column.width(), 3);
+    } else if (exposed == "clear above") {
+      // From the top down to the card's first opaque row, along the column's lane.
+      const QImage picture = under->picture().toImage();
+      const int x = int((column.left() + 1) * ratio);
+      int y = 0;
+      while (y < picture.height() && qAlpha(picture.pixel(x, y)) < 255) ++y;
+      QVERIFY2(y > 0 && y < picture.height(), "the picture's top is not see-through");
+      area = QRect(column.left(), 0, column.width(), int(y / ratio) + 2);
+    }
+    QCOMPARE(drawnOver(*under, *f.ui().GB2, area, ratio, true),
+             drawnOver(*under, *f.ui().GB2, area, ratio, false));
+  }
+
+  // The same for a picture with a hole in it, along and across the hole's rows and columns.
+  void aPictureHidesOnlyWhereItIsOpaque_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("opaque") << QRect(0, 0, 4, 4);
+    QTest::newRow("the hole") << QRect(5, 5, 2, 2);
+    QTest::newRow("opaque, then the hole below") << QRect(5, 2, 1, 4);
+    QTest::newRow("opaque, then the hole to the right") << QRect(2, 5, 4, 1);
+    QTest::newRow("the whole picture") << QRect(0, 0, 12, 12);
+  }
+  void aPictureHidesOnlyWhereItIsOpaque() {
+    QFETCH(QRect, area);
+    QTemporaryDir dir;
+    QImage holed(12, 12, QImage::Format_ARGB32_Premultiplied);
+    holed.fill(Qt::darkRed);
+    for (const QPoint clear : {QPoint(5, 5), QPoint(6, 5), QPoint(5, 6), QPoint(6, 6)})
+      holed.setPixel(clear, qRgba(0, 0, 0, 0));
+    QVERIFY(holed.save(dir.filePath(QStringLiteral("holed@1x.png"))));
+    TImage picture;
+    picture.setScaledResource(dir.filePath(QStringLiteral("holed")));
+    picture.resize(12, 12);
+    QWidget behind;
+    QPalette palette;
+    palette.setColor(behind.backgroundRole(), Qt::magenta);
+    behind.setPalette(palette);
+    QCOMPARE(drawnOver(picture, behind, area, 1, true), drawnOver(picture, behind, area, 1, false));
   }
 
   // A picture decoded ahead for one place is not shown in another: a control resized before its
