@@ -87,9 +87,21 @@ wait_for_window() {
   window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return 1; }
 }
 
+# What a program that should have ended is doing: its signal masks and where each thread waits.
+still_running() {
+  local task
+  grep -E '^(State|SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt):' "/proc/$1/status" 2>/dev/null | tr '\t' ' '
+  for task in "/proc/$1"/task/*; do
+    echo "thread $(cat "$task/comm" 2>/dev/null): $(sed 's/^.*) //' "$task/stat" 2>/dev/null |
+      cut -d' ' -f1) in $(cat "$task/wchan" 2>/dev/null), blocked $(grep '^SigBlk:' "$task/status" |
+      cut -f2)"
+  done
+}
+
 # Ends the program (and the second one, if any); records its exit status in status.
 wait_for_end() {
-  dummy_xorg_wait_until 20 has_ended "$app_pid" || { problem="the program did not end"; return 1; }
+  dummy_xorg_wait_until 20 has_ended "$app_pid" ||
+    { problem="the program did not end; $(still_running "$app_pid" | paste -sd ';' -)"; return 1; }
   wait "$app_pid"
   status=$?
   app_pid=""
