@@ -51,13 +51,9 @@ void ColumnLane::paintEvent(QPaintEvent* event) {
   const QRegion& exposed = event->region();
   // What Qt would paint here for the page, then each picture, offset by window pixels as Qt
   // places a child, so that everything lands on the device pixels it would. Offset rather than
-  // translated: a step's paint is then spared the painter's transform changes.
-  const QWidget* page = parentWidget();
-  const QPoint underAt = under_->pos() - pos();
-  if (exposed.intersects(QRect(underAt, under_->size())))
-    under_->drawPicture(painter, exposed, underAt, page);
-  else
-    painter.fillRect(exposed.boundingRect(), page->palette().brush(page->backgroundRole()));
+  // translated: a step's paint is then spared the painter's transform changes. The picture under
+  // the column fills in the page's background wherever it leaves some of it showing.
+  under_->drawPicture(painter, exposed, under_->pos() - pos(), parentWidget());
   const QPoint columnAt = column_->pos() - pos();
   if (exposed.intersects(QRect(columnAt, column_->size())))
     column_->drawPicture(painter, exposed, columnAt);

@@ -21,6 +21,14 @@ bool isLiquid(QRgb pixel) {
   return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 100 && qRed(pixel) - qBlue(pixel) > 100;
 }
 
+// The modes a screen of this size offers: its own, and where it is wide enough the lab's mode at
+// the ratio the test runs at.
+std::vector<ScreenSize> modesOf(ScreenSize screen) {
+  const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+  const ScreenSize lab{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))};
+  return screen.width > 1600 ? std::vector{screen, lab} : std::vector{screen};
+}
+
 // `picture` drawn over whatever was there before, on the background of `behind`: left to the
 // picture's own paint, or filled first.
 QImage drawnOver(TImage& picture, const QWidget& behind, const QRect& area, double ratio,
@@ -53,9 +61,7 @@ class WindowRatios : public QObject {
   void columnsMeetTheDrawing() {
     QFETCH(ScreenSize, screen);
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    const ScreenSize lab{
-        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
-    WindowFixture f(screen, screen.width > 1600 ? std::vector{screen, lab} : std::vector{screen});
+    WindowFixture f(screen, modesOf(screen));
     QVERIFY(screen.width > 1600 || f.window->scale().ratio() < ratio);
     f.showAndActivate();
     f.ui().Btn_exp1->click();
@@ -85,7 +91,7 @@ class WindowRatios : public QObject {
 
     // And so after measurements that leave the columns at 16 ... 24 and 11 ... 19 degrees.
     for (int dry = 16; dry <= 24; ++dry) {
-      WindowFixture m(screen, screen.width > 1600 ? std::vector{screen, lab} : std::vector{screen});
+      WindowFixture m(screen, modesOf(screen));
       m.showAndActivate();
       m.ui().Btn_exp1->click();
       m.random.script(dry, 5);
@@ -112,10 +118,7 @@ class WindowRatios : public QObject {
   void stepsLeaveWhatAWholeRepaintDraws_data() { columnsMeetTheDrawing_data(); }
   void stepsLeaveWhatAWholeRepaintDraws() {
     QFETCH(ScreenSize, screen);
-    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    const ScreenSize lab{
-        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
-    WindowFixture f(screen, screen.width > 1600 ? std::vector{screen, lab} : std::vector{screen});
+    WindowFixture f(screen, modesOf(screen));
     f.showAndActivate();
     f.ui().Btn_exp1->click();
     QCoreApplication::processEvents();
@@ -136,9 +139,7 @@ class WindowRatios : public QObject {
   void photographAtTheScreensRatio() {
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const ScreenSize screen{1920, 1080};
-    const ScreenSize lab{
-        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
-    WindowFixture f(screen, std::vector{screen, lab});
+    WindowFixture f(screen, modesOf(screen));
     f.showAndActivate();
     const QPixmap photograph = f.ui().Image1->picture();
     QCOMPARE(photograph.size(), QSize(qRound(276 * ratio), qRound(176 * ratio)));
@@ -163,9 +164,7 @@ class WindowRatios : public QObject {
     QFETCH(QString, exposed);
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const ScreenSize screen{1920, 1080};
-    const ScreenSize lab{
-        ScreenSize{std::uint16_t(qRound(1600 * ratio)), std::uint16_t(qRound(900 * ratio))}};
-    WindowFixture f(screen, std::vector{screen, lab});
+    WindowFixture f(screen, modesOf(screen));
     f.showAndActivate();
     f.ui().Btn_exp1->click();
     TImage* under = f.ui().Image3;

@@ -179,3 +179,23 @@ dummy_xorg_shown_size() {
     }
     END { print (screen == crtc ? screen : "screen " screen ", output " crtc) }'
 }
+
+# dummy_xorg_describe PID: what the process's signals are (pending, blocked, ignored, caught),
+# what each of its threads waits in, and its children's; with gdb, the stacks too.
+dummy_xorg_describe() {
+  local pid=$1 task child
+  [ -d "/proc/$pid" ] || { echo "    $pid has ended"; return; }
+  echo "    $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-120)"
+  echo "      signals: $(grep -E '^(SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt):' "/proc/$pid/status" 2>/dev/null |
+    tr -d '\t' | paste -sd ' ' -)"
+  for task in "/proc/$pid"/task/*; do
+    echo "      $(cat "$task/comm" 2>/dev/null): $(sed 's/^.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f1)" \
+      "in $(cat "$task/wchan" 2>/dev/null), system call $(cut -d' ' -f1 "$task/syscall" 2>/dev/null)," \
+      "blocking $(sed -n 's/^SigBlk:\t//p' "$task/status" 2>/dev/null)"
+  done
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 30" 2>/dev/null |
+      grep -E '^(Thread|#)' | sed 's/^/      /'
+  fi
+  for child in $(pgrep -P "$pid"); do dummy_xorg_describe "$child"; done
+}

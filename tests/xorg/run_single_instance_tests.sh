@@ -161,7 +161,7 @@ second_start() {
   if ! dummy_xorg_wait_until 20 has_ended "$second_running"; then
     # Where a stuck start waits is all a rare hang leaves to go on; the first, if the row fails.
     echo "    the second start still runs after 20 s:"
-    describe "$second_running"
+    dummy_xorg_describe "$second_running"
     # One that caught TERM for its window but is stuck before its event loop never acts on it.
     kill -TERM "$second_running"
     dummy_xorg_wait_until 5 has_ended "$second_running" || kill -KILL "$second_running"
@@ -173,22 +173,6 @@ second_start() {
   if $stopped; then second_status=124; fi
 }
 
-# describe PID: what each of the process's threads waits in, and its children's; with gdb, the
-# stacks too.
-describe() {
-  local pid=$1 task child
-  [ -d "/proc/$pid" ] || { echo "    $pid has ended"; return; }
-  echo "    $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-120)"
-  for task in "/proc/$pid"/task/*; do
-    echo "      $(cat "$task/comm" 2>/dev/null): $(sed 's/^.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f1)" \
-      "in $(cat "$task/wchan" 2>/dev/null), system call $(cut -d' ' -f1 "$task/syscall" 2>/dev/null)"
-  done
-  if command -v gdb >/dev/null; then
-    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 30" 2>/dev/null |
-      grep -E '^(Thread|#)' | sed 's/^/      /'
-  fi
-  for child in $(pgrep -P "$pid"); do describe "$child"; done
-}
 # close PID: the button "выход" of the window, then status 0.
 close() {
   xdotool mousemove --window "$window" $(window_position Btn_close) click 1
@@ -357,7 +341,7 @@ check() {
   if [ -n "$problem" ]; then
     local pid
     echo "    the processes of the failed row: $name"
-    for pid in "${started[@]}" $(dummy_xorg_guardians); do describe "$pid"; done
+    for pid in "${started[@]}" $(dummy_xorg_guardians); do dummy_xorg_describe "$pid"; done
   fi
   if [ -z "$problem" ]; then
     dummy_xorg_wait_until 5 is_back || problem="shows $(configuration) afterwards, not $saved"

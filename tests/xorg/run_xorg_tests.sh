@@ -87,21 +87,13 @@ wait_for_window() {
   window=$(dummy_xorg_window "$app_pid") || { problem="no window appeared"; return 1; }
 }
 
-# What a program that should have ended is doing: its signal masks and where each thread waits.
-still_running() {
-  local task
-  grep -E '^(State|SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt):' "/proc/$1/status" 2>/dev/null | tr '\t' ' '
-  for task in "/proc/$1"/task/*; do
-    echo "thread $(cat "$task/comm" 2>/dev/null): $(sed 's/^.*) //' "$task/stat" 2>/dev/null |
-      cut -d' ' -f1) in $(cat "$task/wchan" 2>/dev/null), blocked $(grep '^SigBlk:' "$task/status" |
-      cut -f2)"
-  done
-}
-
 # Ends the program (and the second one, if any); records its exit status in status.
 wait_for_end() {
-  dummy_xorg_wait_until 20 has_ended "$app_pid" ||
-    { problem="the program did not end; $(still_running "$app_pid" | paste -sd ';' -)"; return 1; }
+  dummy_xorg_wait_until 20 has_ended "$app_pid" || {
+    problem="the program did not end"
+    described=$(dummy_xorg_describe "$app_pid")
+    return 1
+  }
   wait "$app_pid"
   status=$?
   app_pid=""
@@ -191,6 +183,7 @@ failed=0
 check() {
   local name="start $1, end by $2"
   problem=""
+  described=""
   set_start "$1"
   saved=$(configuration)
   try_ending "$2"
@@ -207,6 +200,7 @@ check() {
     passed=$((passed + 1))
   else
     echo "FAIL: $name: $problem"
+    [ -z "$described" ] || echo "$described"
     sed 's/^/    program: /' "$app_log" "$second_log"
     failed=$((failed + 1))
     kill -KILL $(dummy_xorg_guardians) 2>/dev/null
@@ -280,6 +274,7 @@ check_frame() {
     passed=$((passed + 1))
   else
     echo "FAIL: $name: $problem"
+    [ -z "$described" ] || echo "$described"
     sed 's/^/    program: /' "$app_log"
     failed=$((failed + 1))
   fi
