@@ -48,16 +48,32 @@ class ScreenAsItIs final : public ScreenMode {
   }
 };
 
-// The program's scheduler, noting when each task actually ran.
+// The program's scheduler, noting when each task actually ran. The tasks wait here and the
+// scheduler is handed only a task's place among them, which std::function holds without an
+// allocation, as it does the exercise's own steps: a wrapper holding the task itself would be
+// allocated for every task at the press and freed at every step, which the program alone never
+// does, and which turns glibc's allocator over in every step (the freed block overflows the
+// thread's cache and is consolidated at the next paint).
 class RecordingScheduler final : public exercise::Scheduler {
  public:
+  RecordingScheduler() {
+    // Room for every task of a measurement, so that none of these grows during its steps.
+    constexpr std::size_t kRoom = 4 * kSteps;
+    ran.reserve(kRoom);
+    waiting_.reserve(kRoom);
+    freeSlots_.reserve(kRoom);
+  }
   exercise::Millis now() const override { return inner_.now(); }
   exercise::TaskId at(exercise::Millis when, std::function<void()> task) override {
-    return inner_.at(when, [this, task = std::move(task)] {
-      ran.push_back(preciseMs());
-      task();
-      if (afterTask) afterTask();
-    });
+    std::size_t slot = waiting_.size();
+    if (freeSlots_.empty()) {
+      waiting_.push_back(std::move(task));
+    } else {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+      waiting_[slot] = std::move(task);
+    }
+    return inner_.at(when, [this, slot] { run(slot); });
   }
   void cancel(exercise::TaskId id) override { inner_.cancel(id); }
   static double preciseMs() {
@@ -69,7 +85,19 @@ class RecordingScheduler final : public exercise::Scheduler {
   std::function<void()> afterTask;
 
  private:
+  void run(std::size_t slot) {
+    ran.push_back(preciseMs());
+    // Out of its place before it runs, as it may schedule others into it.
+    const std::function<void()> task = std::move(waiting_[slot]);
+    waiting_[slot] = nullptr;
+    freeSlots_.push_back(slot);
+    task();
+    if (afterTask) afterTask();
+  }
+
   QtScheduler inner_;
+  std::vector<std::function<void()>> waiting_;
+  std::vector<std::size_t> freeSlots_;
 };
 
 double cpuMs() {
