@@ -274,7 +274,6 @@ check_frame() {
     passed=$((passed + 1))
   else
     echo "FAIL: $name: $problem"
-    [ -z "$described" ] || echo "$described"
     sed 's/^/    program: /' "$app_log"
     failed=$((failed + 1))
   fi
