@@ -42,12 +42,25 @@ void QtScheduler::timerEvent(QTimerEvent* event) {
 
 void QtScheduler::aim() {
   if (tasks_.empty()) return timer_.stop();
-  timer_.start(int(std::max<exercise::Millis>(0, tasks_.front().due - now())), Qt::PreciseTimer,
-               this);
+  const exercise::Millis due = tasks_.front().due;
+  if (timer_.isActive() && due == aimedAt_) return;
+  // Started no earlier than the clock's whole millisecond, so the timer never fires before `due`,
+  // and neither does its next period after it.
+  const exercise::Millis start = now();
+  period_ = std::max<exercise::Millis>(0, due - start);
+  aimedAt_ = start + period_;
+  timer_.start(int(period_), Qt::PreciseTimer, this);
 }
 
 void QtScheduler::runEarliest() {
   if (tasks_.empty()) return timer_.stop();
+  // Qt has aimed the timer a period on. One that fired a whole period late starts its grid again
+  // from the moment it fired, which would carry the lateness on to every later task: it is
+  // aimed anew instead.
+  if (now() < aimedAt_ + period_)
+    aimedAt_ += period_;
+  else
+    timer_.stop();
   // Forgotten and the timer aimed at the next one before the task runs, since it may schedule or
   // cancel others.
   const std::function<void()> task = std::move(tasks_.front().run);

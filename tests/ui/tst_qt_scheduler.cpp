@@ -2,8 +2,11 @@
 // The program's clock on the real event loop: the order the exercise relies on, and one timer for
 // however many tasks wait.
 #include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,22 @@
 
 using exercise::Millis;
 using Entries = std::vector<std::string>;
+
+namespace {
+
+// Runs the event loop as the program does until `done` holds, for at most five seconds. Unlike
+// QTRY_*, which looks at the loop only every 10 ms, a task runs the moment its timer fires, so a
+// timer that fires early shows.
+bool runUntil(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(5000);
+  QTimer wake;  // to look at the deadline even when nothing else happens
+  wake.start(100);
+  while (!done() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
+}
+
+}  // namespace
 
 class TestQtScheduler : public QObject {
   Q_OBJECT
@@ -44,8 +63,42 @@ class TestQtScheduler : public QObject {
     const Millis due = clock.now() + 30;
     Millis ranAt = -1;
     clock.at(due, [&] { ranAt = clock.now(); });
-    QTRY_VERIFY(ranAt >= 0);
+    QVERIFY(runUntil([&] { return ranAt >= 0; }));
     QVERIFY2(ranAt >= due, qPrintable(QStringLiteral("%1 < %2").arg(ranAt).arg(due)));
+  }
+
+  // Evenly spaced tasks, as a measurement's steps are, each run no earlier than its moment; a task
+  // that holds the loop up makes the ones due meanwhile run at once after it, and those after
+  // them run on their own moments again, not as late as it was.
+  void spacedTasksKeepTheirMoments_data() {
+    QTest::addColumn<int>("heldFor");
+    QTest::newRow("none held up") << 0;
+    QTest::newRow("one holding six periods") << 120;
+  }
+  void spacedTasksKeepTheirMoments() {
+    QFETCH(int, heldFor);
+    constexpr Millis kPeriod = 20;
+    constexpr int kTasks = 10;
+    QtScheduler clock;
+    const Millis start = clock.now();
+    std::vector<Millis> ranAt;
+    for (int i = 1; i <= kTasks; ++i) {
+      clock.at(start + kPeriod * i, [&, i] {
+        ranAt.push_back(clock.now());
+        if (i == 2) QTest::qSleep(heldFor);
+      });
+    }
+    QVERIFY(runUntil([&] { return ranAt.size() == std::size_t(kTasks); }));
+    for (int i = 1; i <= kTasks; ++i) {
+      const Millis due = start + kPeriod * i;
+      QVERIFY2(ranAt[std::size_t(i - 1)] >= due, qPrintable(QStringLiteral("task %1 ran at %2 < %3")
+                                                                .arg(i)
+                                                                .arg(ranAt[std::size_t(i - 1)])
+                                                                .arg(due)));
+    }
+    const Millis lastLate = ranAt.back() - (start + kPeriod * kTasks);
+    QVERIFY2(lastLate < 50,
+             qPrintable(QStringLiteral("the last task ran %1 ms late").arg(lastLate)));
   }
 
   // A measurement schedules all its steps at once: one timer waits for them all, and none is left
