@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -244,7 +245,7 @@ QImage TImage::decodeUsingAhead(const ShippedPicture& shipped) {
   return decode(shipped);
 }
 
-QPixmap TImage::picture() {
+const QPixmap& TImage::picture() {
   const WindowScale& scale = this->scale();
   const double ratio = scale.ratio();
   // Qt puts the picture's first pixel where the control begins, on the device pixel nearest to
@@ -309,12 +310,19 @@ bool TImage::hides(const QPixmap& shown, const QRect& inControl) {
 
 void TImage::drawPicture(QPainter& painter, const QRegion& exposed, QPoint at,
                          const QWidget* behind) {
-  const QPixmap shown = picture();
+  const QPixmap& shown = picture();
   // A column step's strip lies wholly on opaque pixels of the psychrometer: filling it first
-  // would only be painted over.
-  if (behind && !hides(shown, exposed.boundingRect().translated(-at)))
+  // would only be painted over, and its pixels need no blending with what was there, only
+  // copying (the same pixels, by a shorter way).
+  const bool hidden = behind && hides(shown, exposed.boundingRect().translated(-at));
+  if (behind && !hidden)
     painter.fillRect(exposed.boundingRect(), behind->palette().brush(behind->backgroundRole()));
   if (shown.isNull()) return;
+  const QPainter::CompositionMode wasComposed = painter.compositionMode();
+  if (hidden) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const auto restore = qScopeGuard([&] {
+    if (hidden) painter.setCompositionMode(wasComposed);
+  });
   // No smoothing: a squeezed picture loses whole pixel columns and stays sharp. (At any other
   // ratio it was drawn narrower for the control, its rows on their own device pixels: a row
   // more or less than the control has is not squeezed away.)

@@ -119,8 +119,8 @@ class TImage : public QWidget, public ScaledControl {
 
  public:
   explicit TImage(QWidget* parent = nullptr);
-  // The picture as drawn for the control's present ratio.
-  QPixmap picture();
+  // The picture as drawn for the control's present ratio; kept until the control is drawn anew.
+  const QPixmap& picture();
   QString drawing() const { return drawing_; }
   void setDrawing(const QString& name);
   bool stretch() const { return stretch_; }
