@@ -44,8 +44,8 @@ void QtScheduler::aim() {
   if (tasks_.empty()) return timer_.stop();
   const exercise::Millis due = tasks_.front().due;
   if (timer_.isActive() && due == aimedAt_) return;
-  // Started no earlier than the clock's whole millisecond, so the timer never fires before `due`,
-  // and neither does its next period after it.
+  // The clock's millisecond began before the timer starts, so neither this firing nor any later
+  // one of the same period comes before its task's moment.
   const exercise::Millis start = now();
   period_ = std::max<exercise::Millis>(0, due - start);
   aimedAt_ = start + period_;
